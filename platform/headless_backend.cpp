@@ -1,0 +1,111 @@
+#include "platform/headless_backend.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/host_clock.h"
+
+namespace tavik::platform {
+namespace {
+
+ClockReading FromSeconds(double seconds) {
+    long hundredths = std::lround(std::floor(seconds * 100.0)) % (86400L * 100);
+    ClockReading c;
+    c.hundredths = static_cast<int>(hundredths % 100);
+    hundredths /= 100;
+    c.seconds = static_cast<int>(hundredths % 60);
+    c.minutes = static_cast<int>(hundredths / 60 % 60);
+    c.hours = static_cast<int>(hundredths / 3600);
+    return c;
+}
+
+const HostClock& RealClock() {
+    static const HostClock clock;
+    return clock;
+}
+
+}  // namespace
+
+std::deque<PcKey> KeysFromText(std::string_view text) {
+    std::deque<PcKey> keys;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(text[i]);
+        if (code == 0 && i + 1 < text.size())
+            keys.push_back({0, static_cast<std::uint8_t>(text[++i])});
+        else
+            keys.push_back({code, 0});
+    }
+    return keys;
+}
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options)
+    : options_(std::move(options)), keys_(KeysFromText(options_.keys)) {
+    startTickUnits_ = static_cast<std::uint64_t>(
+        std::llround(std::floor(options_.timeOfDay * kTicksPerSecond) * options_.readsPerTick));
+}
+
+void HeadlessBackend::restoreStartupDisplay() {
+    video_.mode = DisplayMode::Text;
+    video_.width = video_.height = 0;
+    video_.columns = kTextColumns;
+    video_.rows = kTextRows;
+    video_.cells.fill({});
+    video_.cursorRow = video_.cursorColumn = 1;
+}
+
+bool HeadlessBackend::isStartupDisplay() const {
+    return video_.mode == DisplayMode::Text && video_.columns == kTextColumns &&
+           video_.rows == options_.startupRows;
+}
+
+std::optional<PcKey> HeadlessBackend::takeKey() {
+    if (keys_.empty()) return std::nullopt;
+    const PcKey k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+PcKey HeadlessBackend::waitKey() {
+    if (auto k = takeKey()) return *k;
+    throw KeysExhausted();
+}
+
+void HeadlessBackend::beforePoll() {
+    if (++polls_ == options_.keyAtPoll) pushKeys(options_.lateKey);
+}
+
+void HeadlessBackend::pushKeys(std::string_view text) {
+    for (const PcKey k : KeysFromText(text)) keys_.push_back(k);
+}
+
+double HeadlessBackend::elapsedSeconds() {
+    return static_cast<double>(tickReads_) / options_.readsPerTick / kTicksPerSecond;
+}
+
+ClockReading HeadlessBackend::clock() {
+    if (options_.realClock) return RealClock().timeOfDay();
+    return FromSeconds(options_.timeOfDay + elapsedSeconds());
+}
+
+std::uint32_t HeadlessBackend::ticks() {
+    if (options_.realClock) return RealClock().ticks();
+    return static_cast<std::uint32_t>((startTickUnits_ + tickReads_++) / options_.readsPerTick);
+}
+
+std::optional<std::string> HeadlessBackend::readInputLine() {
+    std::string line;
+    if (!std::getline(*options_.redirectedInput, line) || options_.redirectedInput->eof()) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void HeadlessBackend::writeOutput(std::string_view bytes) {
+    if (options_.output) {
+        options_.output->append(bytes);
+        return;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace tavik::platform

@@ -1,0 +1,196 @@
+// ReadLine: the line editor on the keyboard, or a line of redirected standard input.
+#include <optional>
+#include <string>
+
+#include "runtime/run_error.h"
+#include "runtime/screen_services.h"
+#include "runtime/services_state.h"
+#include "runtime/system_services.h"
+#include "runtime/text_output.h"
+#include "runtime/trace_format.h"
+
+namespace tavik {
+namespace {
+
+using detail::Machine;
+using detail::Video;
+using platform::PcKey;
+
+constexpr std::size_t kMaxLine = 255;
+
+namespace scan {
+constexpr std::uint8_t kHome = 0x47, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kIns = 0x52,
+                       kDel = 0x53;
+}
+
+struct Cell {
+    int row, column;
+};
+
+// The line being typed, drawn from where the cursor stood when input began.
+class LineEditor {
+public:
+    LineEditor() : startRow_(Video().cursorRow), startColumn_(Video().cursorColumn) {}
+
+    std::string Edit() {
+        for (;;) {
+            const PcKey key = NextKey();
+            if (key.code == 13) return Finish();
+            if (key == platform::kCtrlBreak || key.code == 3) detail::BreakProgram();
+            Apply(key);
+        }
+    }
+
+private:
+    Cell CellOf(std::size_t i) const {
+        const int columns = Video().columns;
+        const int p = startColumn_ - 1 + static_cast<int>(i);
+        return {startRow_ + p / columns, p % columns + 1};
+    }
+
+    // The cell of character i, scrolling the text window up while it lies below it.
+    Cell Place(std::size_t i) {
+        Cell c = CellOf(i);
+        const int bottom = detail::ScrollBottom(startRow_);
+        while (c.row > bottom) {
+            pixels_ += detail::ScrollUp(bottom);
+            --startRow_;
+            c = CellOf(i);
+        }
+        return c;
+    }
+
+    PcKey NextKey() {
+        PlaceCursor();
+        if (auto k = Machine().takeKey()) return *k;
+        const Cell c{Video().cursorRow, Video().cursorColumn};
+        Flush(detail::XorCursorCell(c.row, c.column));
+        const PcKey k = Machine().waitKey();
+        Flush(detail::XorCursorCell(c.row, c.column));
+        return k;
+    }
+
+    void PlaceCursor() {
+        const Cell c = Place(pos_);
+        Video().cursorRow = c.row;
+        Video().cursorColumn = c.column;
+        Flush(0);
+    }
+
+    void Flush(std::uint32_t pixels) {
+        detail::TextDrawn(pixels_ + pixels);
+        pixels_ = 0;
+    }
+
+    void Apply(PcKey key) {
+        const std::size_t oldLength = line_.size();
+        if (key.code == 0) {
+            ApplyExtended(key.scan);
+        } else if (key.code == 8) {
+            if (pos_ == 0) return Machine().bell();
+            line_.erase(--pos_, 1);
+        } else if (key.code == 27) {
+            line_.clear();
+            pos_ = 0;
+            Redraw(0, oldLength);
+            return;
+        } else if (key.code >= 32 && key.code != 127) {
+            if (!Type(static_cast<char>(key.code))) return Machine().bell();
+        } else {
+            return Machine().bell();
+        }
+        Redraw(key.code >= 32 ? pos_ - 1 : pos_, oldLength);
+    }
+
+    void ApplyExtended(std::uint8_t code) {
+        switch (code) {
+            case scan::kLeft: pos_ -= pos_ > 0; break;
+            case scan::kRight: pos_ += pos_ < line_.size(); break;
+            case scan::kHome: pos_ = 0; break;
+            case scan::kEnd: pos_ = line_.size(); break;
+            case scan::kIns: insert_ = !insert_; break;
+            case scan::kDel:
+                if (pos_ < line_.size()) line_.erase(pos_, 1);
+                break;
+            default: Machine().bell(); break;
+        }
+    }
+
+    bool Type(char ch) {
+        if (pos_ < line_.size() && !insert_) {
+            line_[pos_++] = ch;
+            return true;
+        }
+        if (line_.size() >= kMaxLine) return false;
+        line_.insert(pos_++, 1, ch);
+        return true;
+    }
+
+    // Repaints the characters from index `from` on, and blanks cells the line no longer uses.
+    void Redraw(std::size_t from, std::size_t oldLength) {
+        const std::size_t end = std::max(line_.size(), oldLength);
+        for (std::size_t i = from; i < end; ++i) {
+            const Cell c = Place(i);
+            pixels_ += detail::PutCell(c.row, c.column, i < line_.size() ? line_[i] : ' ');
+        }
+    }
+
+    std::string Finish() {
+        Video().cursorRow = line_.empty() ? startRow_ : Place(line_.size() - 1).row;
+        pixels_ += detail::PutLineBreak();
+        Flush(0);
+        return line_;
+    }
+
+    int startRow_, startColumn_;
+    std::string line_;
+    std::size_t pos_ = 0;
+    bool insert_ = false;
+    std::uint32_t pixels_ = 0;
+};
+
+std::string ReadRedirected(Site site) {
+    std::optional<std::string> line = Machine().readInputLine();
+    if (!line) RefuseCall(kInputPastEnd, site);
+    if (line->size() > kMaxLine) line->resize(kMaxLine);
+    detail::TextDrawn(detail::PutText(*line, true));
+    return *line;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// The value of an input line, or nothing when it holds more than one item.
+std::optional<std::string> InputValue(std::string_view line) {
+    line = TrimBlanks(line);
+    if (!line.empty() && line.front() == '"') {
+        const std::size_t close = line.find('"', 1);
+        if (close == std::string_view::npos) return std::string(line.substr(1));
+        if (!TrimBlanks(line.substr(close + 1)).empty()) return std::nullopt;
+        return std::string(line.substr(1, close - 1));
+    }
+    if (line.find(',') != std::string_view::npos) return std::nullopt;
+    return std::string(line);
+}
+
+}  // namespace
+
+Text ReadLine(const Text& prompt, Site site) {
+    trace::Call call("ReadLine");
+    call.text(prompt);
+    for (;;) {
+        detail::TextDrawn(detail::PutText(prompt, false));
+        const std::string line = Machine().stdinIsConsole() ? LineEditor().Edit() : ReadRedirected(site);
+        if (auto value = InputValue(line)) {
+            call.result(trace::QuoteText(*value));
+            if (detail::services.hooks.lineRead) detail::services.hooks.lineRead();
+            return *value;
+        }
+        detail::TextDrawn(detail::PutLineBreak() + detail::PutText("Redo from start", true));
+    }
+}
+
+}  // namespace tavik

@@ -1,0 +1,26 @@
+#include "runtime/program.h"
+
+#include "runtime/service_hooks.h"
+#include "runtime/services_state.h"
+#include "runtime/system_services.h"
+
+namespace tavik {
+
+void SetServiceHooks(ServiceHooks hooks) { detail::services.hooks = std::move(hooks); }
+
+int RunProgram(const std::function<void()>& show, platform::Backend& backend) {
+    auto& s = detail::services;
+    s.backend = &backend;
+    s.foreground = 7;
+    s.background = 0;
+    s.random = detail::kInitialRandomState;
+    backend.setSystemBreakHandling(false);
+    try {
+        show();
+        EndProgram();
+    } catch (const detail::ProgramEnded& end) {
+        return end.exitCode;
+    }
+}
+
+}  // namespace tavik

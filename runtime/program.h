@@ -1,0 +1,18 @@
+// Running the program: start-up of the services, the show, the end.
+#pragma once
+
+#include <functional>
+
+#include "platform/backend.h"
+
+namespace tavik {
+
+// Starts the services on `backend` (start-up display state read, random state initial,
+// system break handling off), runs `show`, and returns the exit code it ended with.
+// EndProgram and every refused service end the run from anywhere inside `show`.
+int RunProgram(const std::function<void()>& show, platform::Backend& backend);
+
+// The same on the real machine: the window, the terminal, the host clocks.
+int RunOnHost(void (*show)());
+
+}  // namespace tavik

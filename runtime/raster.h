@@ -1,0 +1,29 @@
+// Pixel drawing on an indexed surface: clipped points, lines, boxes and circles.
+// Each function returns the number of pixels it wrote.
+#pragma once
+
+#include <cstdint>
+
+namespace tavik::raster {
+
+struct Surface {
+    std::uint8_t* pixels;
+    int width;
+    int height;
+};
+
+struct Segment {
+    int x1, y1, x2, y2;
+};
+
+// Clips against the left, right, top and bottom edges in that order; each cut point's other
+// coordinate is rounded to the nearest pixel. False when nothing of the line is on the surface.
+bool ClipLine(int width, int height, Segment& s);
+
+std::uint32_t Plot(Surface s, int x, int y, std::uint8_t colour);
+std::uint32_t Line(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour);
+std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour);
+// Midpoint circle with eight-way symmetry; pixels off the surface are skipped one by one.
+std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour);
+
+}  // namespace tavik::raster

@@ -1,0 +1,90 @@
+#include "runtime/trace_format.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "runtime/services_state.h"
+
+namespace tavik::trace {
+
+std::string EscapeText(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string QuoteText(std::string_view bytes) { return '"' + EscapeText(bytes) + '"'; }
+
+std::string FormatFloat(float v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, end);
+    // to_chars may pick exponent form; integral values are written out in full.
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15f) {
+        char ibuf[32];
+        auto [iend, iec] = std::to_chars(ibuf, ibuf + sizeof ibuf, static_cast<long long>(v));
+        s.assign(ibuf, iend);
+    }
+    return s;
+}
+
+std::string_view ModeName(ScreenMode mode) {
+    switch (mode) {
+        case ModeText: return "ModeText";
+        case Mode320: return "Mode320";
+        case Mode640: return "Mode640";
+    }
+    return "?";
+}
+
+Call::Call(std::string_view name) : active_(static_cast<bool>(detail::services.hooks.trace)) {
+    if (active_) line_ = name;
+}
+
+Call::~Call() {
+    if (active_) detail::services.hooks.trace(line_);
+}
+
+Call& Call::arg(long v) {
+    if (active_) (line_ += ' ') += std::to_string(v);
+    return *this;
+}
+
+Call& Call::arg(float v) {
+    if (active_) (line_ += ' ') += FormatFloat(v);
+    return *this;
+}
+
+Call& Call::arg(ScreenMode m) {
+    if (active_) (line_ += ' ') += ModeName(m);
+    return *this;
+}
+
+Call& Call::text(std::string_view t) {
+    if (active_) (line_ += ' ') += QuoteText(t);
+    return *this;
+}
+
+Call& Call::word(std::string_view w) {
+    if (active_) (line_ += ' ') += w;
+    return *this;
+}
+
+void Call::result(std::string_view value) {
+    if (active_) (line_ += " -> ") += value;
+}
+
+}  // namespace tavik::trace

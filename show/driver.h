@@ -1,0 +1,13 @@
+// The show from entry to exit: intro, pattern cycle, farewell.
+#pragma once
+
+namespace tavik {
+
+// The program's own logic, run once by the services (see runtime/program.h).
+void ShowDriver();
+
+// Called by the pattern cycle after each item: returns when no key is waiting; otherwise the
+// key is consumed and the cycle is left at once, in whatever phase and item it is.
+void CheckForKey();
+
+}  // namespace tavik

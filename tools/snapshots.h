@@ -1,0 +1,19 @@
+// Pictures of the screen: a PNG of a graphics mode, the text screen as a plain-text dump.
+#pragma once
+
+#include <string>
+
+#include "platform/video_memory.h"
+
+namespace tavik::tools {
+
+// RGB from the palette in force, channel c as round(c * 255 / 63). False when it cannot be written.
+bool WritePng(const platform::VideoMemory& video, const std::string& path);
+// 25 lines of 80 characters (bytes outside 0x20..0x7E as '.'), 25 lines of 80 two-digit hex
+// attributes, then "cursor ROW COLUMN".
+std::string TextDump(const platform::VideoMemory& video);
+bool WriteTextDump(const platform::VideoMemory& video, const std::string& path);
+// A PNG in a graphics mode, the text dump in ModeText.
+bool WriteSnapshot(const platform::VideoMemory& video, const std::string& path);
+
+}  // namespace tavik::tools
