@@ -1,0 +1,307 @@
+#include "platform/host/host_backend.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/host/console_io.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/pc_keys.h"
+#include "platform/host/sdl_window.h"
+#include "platform/host/signals.h"
+#include "platform/host/terminal_device.h"
+#include "platform/host/terminal_keys.h"
+#include "platform/host/terminal_screen.h"
+
+namespace tavik::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kTitle = "tavik";
+// Often enough that keys and the window manager get an answer at once, seldom enough that a
+// drawing call does not pay for an event poll.
+constexpr auto kPumpInterval = 1ms;
+// SDL's event wait does not wake for a signal; this bounds how late one is noticed.
+constexpr auto kLongestWait = 50ms;
+constexpr PcKey kCtrlC{3, 46};
+constexpr PcKey kEsc{27, 1};
+
+bool LocaleIsUtf8() {
+    locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (!locale) return false;
+    const bool utf8 = std::strcmp(::nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    ::freelocale(locale);
+    return utf8;
+}
+
+class HostBackend final : public Backend {
+public:
+    HostBackend()
+        : video_(std::make_unique<VideoMemory>()),
+          terminal_(TerminalDevice::OpenControlling()),
+          screen_(ColourDepthFromEnv(std::getenv("COLORTERM")), LocaleIsUtf8()),
+          stdinLines_(STDIN_FILENO) {
+        stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
+    }
+
+    ~HostBackend() override { shutDown(); }
+
+    VideoMemory& video() override { return *video_; }
+
+    bool canShow(DisplayMode mode, std::string& why) override {
+        if (mode == DisplayMode::Text || window_.isOpen()) return true;
+        if (window_.open(kTitle, why)) return true;
+        if (!reportedNoDisplay_) {
+            // The report on standard output says only that the mode was refused; this says why.
+            const std::string line = "tavik: cannot open the graphics window: " + why + "\n";
+            WriteAll(STDERR_FILENO, line);
+            reportedNoDisplay_ = true;
+        }
+        return false;
+    }
+
+    void switchMode(DisplayMode mode) override {
+        shown_ = mode;
+        frozen_ = false;
+        if (mode == DisplayMode::Text) {
+            window_.close();
+            showText(true);
+            return;
+        }
+        std::string why;
+        if (!window_.open(kTitle, why)) return;
+        window_.setPictureSize(video_->width, video_->height);
+        polledSinceSwitch_ = false;
+        service(std::chrono::steady_clock::now());
+    }
+
+    void pixelsWritten(std::uint32_t) override { pictureChanged(); }
+    void paletteChanged() override { pictureChanged(); }
+    void screenCleared() override {
+        if (shown_ == DisplayMode::Text) {
+            showText(true);
+        } else {
+            pictureChanged();
+        }
+    }
+    void textChanged() override {
+        if (shown_ == DisplayMode::Text) showText(false);
+    }
+
+    void restoreStartupDisplay() override {
+        // The start-up display is the terminal as found; it keeps what was written to it.
+        window_.close();
+        shown_ = DisplayMode::Text;
+        frozen_ = true;
+    }
+    bool isStartupDisplay() const override { return shown_ == DisplayMode::Text; }
+
+    std::optional<PcKey> takeKey() override {
+        service(std::chrono::steady_clock::now());
+        if (typeAhead_.empty() && !window_.isOpen()) readTerminalKeys();
+        return popKey();
+    }
+
+    PcKey waitKey() override {
+        for (;;) {
+            if (auto key = takeKey()) return *key;
+            sleepUntil(std::chrono::steady_clock::now() + kLongestWait, true);
+        }
+    }
+
+    void discardTypeAhead() override {
+        pumpWindow();
+        typeAhead_.clear();
+        if (terminal_ && !window_.isOpen()) {
+            terminal_->discardInput();
+            terminalKeys_ = TerminalKeyDecoder{};
+        }
+    }
+
+    void beforePoll() override {
+        polledSinceSwitch_ = true;
+        service(std::chrono::steady_clock::now());
+    }
+
+    void bell() override {
+        if (terminal_) terminal_->write("\a");
+    }
+
+    ClockReading clock() override { return LocalTimeOfDay(); }
+    std::uint32_t ticks() override {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        service(now);
+        return ticks_.at(now);
+    }
+    void pauseMs(int ms) override {
+        const SteadyTime end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) sleepUntil(end, false);
+    }
+
+    bool stdinIsConsole() override { return ::isatty(STDIN_FILENO) == 1; }
+    bool stdoutIsConsole() override { return ::isatty(STDOUT_FILENO) == 1; }
+    std::optional<std::string> readInputLine() override {
+        return stdinLines_.next([this] { checkSignals(); });
+    }
+    void writeOutput(std::string_view bytes) override {
+        WriteAll(STDOUT_FILENO, bytes);
+        // Written behind the text screen's back: the terminal's cursor is now after it.
+        if (stdoutOnTerminal_) outputSinceText_ = true;
+    }
+
+    void setSystemBreakHandling(bool on) override { signals_.interruptIsKey(!on); }
+    void restoreConsole() override { restoreTerminal(); }
+
+private:
+    void pictureChanged() {
+        window_.markChanged();
+        service(std::chrono::steady_clock::now());
+    }
+
+    // Done from every call into the back end: signals, the window's events and presentation.
+    void service(SteadyTime now) {
+        checkSignals();
+        if (!window_.isOpen()) return;
+        if (now >= nextPump_) {
+            pumpWindow();
+            nextPump_ = now + kPumpInterval;
+        }
+        window_.presentIfDue(*video_, now);
+    }
+
+    void pumpWindow() {
+        window_.pumpEvents([this](const SDL_Event& e) { onWindowEvent(e); });
+    }
+
+    void onWindowEvent(const SDL_Event& event) {
+        const bool closing = event.type == SDL_QUIT ||
+                             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+        if (closing) return onWindowClosed();
+        std::vector<std::optional<PcKey>> keys;
+        windowKeys_.feed(event, keys);
+        queue(keys);
+    }
+
+    void onWindowClosed() {
+        // In the pattern cycle the close is the key that ends the show; anywhere else it ends
+        // the program at once.
+        if (shown_ == DisplayMode::Graphics640 && polledSinceSwitch_) {
+            if (!closeQueued_) typeAhead_.push_back(kEsc);
+            closeQueued_ = true;
+            return;
+        }
+        shutDown();
+        std::exit(0);
+    }
+
+    void queue(const std::vector<std::optional<PcKey>>& keys) {
+        for (const auto& key : keys) {
+            if (key) {
+                typeAhead_.push_back(*key);
+            } else {
+                bell();  // a character with no PC byte
+            }
+        }
+    }
+
+    void readTerminalKeys() {
+        if (!terminal_) return;
+        const std::string bytes = terminal_->readAvailable();
+        if (bytes.empty()) return;
+        std::vector<std::optional<PcKey>> keys;
+        terminalKeys_.feed(bytes, keys);
+        queue(keys);
+    }
+
+    std::optional<PcKey> popKey() {
+        if (typeAhead_.empty()) return std::nullopt;
+        const PcKey key = typeAhead_.front();
+        typeAhead_.pop_front();
+        return key;
+    }
+
+    void checkSignals() {
+        if (const int signal = signals_.endRequest()) {
+            shutDown();
+            signals_.dieOf(signal);
+        }
+        for (int n = signals_.takeInterrupts(); n > 0; --n) typeAhead_.push_back(kCtrlC);
+    }
+
+    // Sleeps until `end`, a key (when `forKey`), a signal, or a presentation that is due.
+    void sleepUntil(SteadyTime end, bool forKey) {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        service(now);
+        if (forKey && !typeAhead_.empty()) return;
+        const SteadyTime wake = std::min({end, window_.nextPresentation(), now + kLongestWait});
+        const auto timeout =
+            std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, SteadyTime::duration::zero()));
+        if (window_.isOpen()) {
+            window_.waitEvents(timeout, [this](const SDL_Event& e) { onWindowEvent(e); });
+            nextPump_ = std::chrono::steady_clock::now() + kPumpInterval;
+            return;
+        }
+        pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
+        if (forKey && terminal_) fds[1].fd = terminal_->fd();
+        ::poll(fds, 2, static_cast<int>(timeout.count()));
+        signals_.drainWake();
+    }
+
+    void showText(bool clear) {
+        if (!terminal_ || frozen_) return;
+        const TerminalSize size = terminal_->size();
+        terminal_->write(clear ? screen_.clearAndDraw(*video_, size) : screen_.update(*video_, size));
+        outputSinceText_ = false;
+    }
+
+    void restoreTerminal() {
+        if (!terminal_ || terminalRestored_) return;
+        terminalRestored_ = true;
+        std::string out = "\x1b[0m\x1b[?25h";
+        // Ending in the text mode, the shell's prompt comes where the text cursor is.
+        if (shown_ == DisplayMode::Text && !frozen_ && !outputSinceText_) {
+            out += TerminalScreen::cursorAt(*video_, terminal_->size());
+        }
+        terminal_->write(out);
+        terminal_->restore();
+    }
+
+    void shutDown() {
+        window_.close();
+        restoreTerminal();
+    }
+
+    std::unique_ptr<VideoMemory> video_;
+    SignalTraps signals_;
+    SdlWindow window_;
+    std::unique_ptr<TerminalDevice> terminal_;
+    TerminalScreen screen_;
+    TerminalKeyDecoder terminalKeys_;
+    KeyTranslator windowKeys_;
+    std::deque<PcKey> typeAhead_;
+    TickCounter ticks_;
+    LineReader stdinLines_;
+
+    DisplayMode shown_ = DisplayMode::Text;
+    bool frozen_ = false;  // the start-up display is back: the terminal keeps what it has
+    bool polledSinceSwitch_ = false;
+    bool closeQueued_ = false;
+    bool reportedNoDisplay_ = false;
+    bool stdoutOnTerminal_ = false;
+    bool outputSinceText_ = false;
+    bool terminalRestored_ = false;
+    SteadyTime nextPump_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenHostBackend() { return std::make_unique<HostBackend>(); }
+
+}  // namespace tavik::platform

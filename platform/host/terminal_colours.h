@@ -1,0 +1,22 @@
+// Text attributes as terminal graphic renditions (SGR).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/video_memory.h"
+
+namespace tavik::platform {
+
+enum class ColourDepth : std::uint8_t { Ansi16, TrueColour };
+
+// From COLORTERM: "truecolor" or "24bit" announce 24-bit colour.
+ColourDepth ColourDepthFromEnv(const char* colorterm);
+
+// The complete rendition of `attr` (blink*128 + background*16 + foreground), starting from the
+// terminal's defaults: background 0 is the default background, foreground 7 on it the default
+// foreground, so a light-themed terminal keeps its own look.
+std::string Rendition(std::uint8_t attr, ColourDepth depth, const std::array<Rgb6, 256>& palette);
+
+}  // namespace tavik::platform
