@@ -257,7 +257,10 @@ private:
     void showText(bool clear) {
         if (!terminal_ || frozen_) return;
         const TerminalSize size = terminal_->size();
-        terminal_->write(clear ? screen_.clearAndDraw(*video_, size) : screen_.update(*video_, size));
+        // The first drawing erases what the shell left on the terminal.
+        const bool erase = clear || !textDrawn_;
+        terminal_->write(erase ? screen_.clearAndDraw(*video_, size) : screen_.update(*video_, size));
+        textDrawn_ = true;
         outputSinceText_ = false;
     }
 
@@ -297,6 +300,7 @@ private:
     bool stdoutOnTerminal_ = false;
     bool outputSinceText_ = false;
     bool terminalRestored_ = false;
+    bool textDrawn_ = false;
     SteadyTime nextPump_{};
 };
 

@@ -1,6 +1,7 @@
 #include "platform/host/sdl_window.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/host/picture_area.h"
 
@@ -18,8 +19,10 @@ bool SdlWindow::open(const char* title, std::string& why) {
     if (isOpen()) return true;
     // SDL would otherwise turn Ctrl+C in the terminal into a quit event, and with no display
     // fall back to a driver that shows nothing. SDL_VIDEODRIVER still overrides the hint.
+    // Wayland lives in the runtime directory; without one, its library only adds its own
+    // complaint to standard error.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return false;

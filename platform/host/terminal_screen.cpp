@@ -19,10 +19,11 @@ std::string MoveTo(int row1, int column1) {
     return "\x1b[" + std::to_string(row1) + ';' + std::to_string(column1) + 'H';
 }
 
-TerminalSize Clip(TerminalSize size) {
-    // A terminal that does not tell its size is taken as 80x25.
-    if (size.rows <= 0 || size.columns <= 0) return {};
-    return {std::min(size.rows, kTextRows), std::min(size.columns, kTextColumns)};
+// The part of the grid the terminal shows; one that does not tell its size is taken as 80x25.
+TerminalSize Clip(const VideoMemory& video, TerminalSize size) {
+    if (size.rows <= 0 || size.columns <= 0) size = {};
+    return {std::min({size.rows, video.rows, kTextRows}),
+            std::min({size.columns, video.columns, kTextColumns})};
 }
 
 }  // namespace
@@ -39,25 +40,28 @@ std::string TerminalScreen::clearAndDraw(const VideoMemory& video, TerminalSize 
 }
 
 std::string TerminalScreen::update(const VideoMemory& video, TerminalSize size) {
-    const TerminalSize visible = Clip(size);
+    const TerminalSize visible = Clip(video, size);
     std::string out;
-    int atRow = 0, atColumn = 0;  // where the terminal's cursor stands, 0 when not known
     int rendition = -1;
     for (int row = 1; row <= visible.rows; ++row) {
+        // The whole span from the first to the last changed cell of the row, so that anything
+        // else written to the terminal there is overwritten too.
+        int first = 0, last = 0;
         for (int column = 1; column <= visible.columns; ++column) {
+            if (Look(video.cell(row, column)) == shown_[(row - 1) * kTextColumns + (column - 1)]) continue;
+            if (!first) first = column;
+            last = column;
+        }
+        if (!first) continue;
+        out += MoveTo(row, first);
+        for (int column = first; column <= last; ++column) {
             const TextCell cell = Look(video.cell(row, column));
-            TextCell& shown = shown_[(row - 1) * kTextColumns + (column - 1)];
-            if (cell == shown) continue;
-            if (row != atRow || column != atColumn) out += MoveTo(row, column);
             if (cell.attr != rendition) {
                 out += Rendition(cell.attr, depth_, video.palette);
                 rendition = cell.attr;
             }
             out += glyph(cell.ch);
-            shown = cell;
-            atRow = row;
-            // After the terminal's last column its cursor waits to wrap: not a known place.
-            atColumn = column < size.columns ? column + 1 : 0;
+            shown_[(row - 1) * kTextColumns + (column - 1)] = cell;
         }
     }
     if (!out.empty()) out = "\x1b[?25l" + out + "\x1b[0m\x1b[?25h";
@@ -65,7 +69,7 @@ std::string TerminalScreen::update(const VideoMemory& video, TerminalSize size) 
 }
 
 std::string TerminalScreen::cursorAt(const VideoMemory& video, TerminalSize size) {
-    const TerminalSize visible = Clip(size);
+    const TerminalSize visible = Clip(video, size);
     const int row = std::clamp(video.cursorRow, 1, visible.rows);
     const int column = std::clamp(video.cursorColumn, 1, visible.columns);
     return MoveTo(row, column);

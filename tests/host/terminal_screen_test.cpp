@@ -190,6 +190,12 @@ TEST(TerminalScreen, SendsOnlyWhatChanged) {
     terminal.feed(cursorOnly);
     EXPECT_EQ(terminal.printed, before);
     EXPECT_EQ(cursorOnly, "\x1b[20;1H");
+    // From the first to the last change of a row all is rewritten, so that what others wrote
+    // to the terminal there cannot show between the words.
+    v.cell(7, 10) = TextCell{'a', 0x07};
+    v.cell(7, 14) = TextCell{'b', 0x07};
+    terminal.feed(screen.update(v, {}));
+    EXPECT_EQ(terminal.printed, before + 5);
     // A blank keeps its look whatever its foreground.
     v.cell(5, 5) = TextCell{' ', 0x0C};
     EXPECT_EQ(screen.update(v, {}), "\x1b[20;1H");

@@ -1,0 +1,367 @@
+"""The pieces of an end-to-end run: a private X server, a private tmux terminal, screenshots.
+
+Every wait polls with a wall-clock deadline; nothing counts iterations.
+"""
+import os
+import shlex
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+POLL = 0.02
+
+
+class TestFailure(Exception):
+    pass
+
+
+def wait_until(what, predicate, timeout):
+    """Polls predicate until it returns something true; that value, or a failure at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(POLL)
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def require_tools(*names):
+    missing = [n for n in names if shutil.which(n) is None]
+    check(not missing, "missing tools: " + " ".join(missing))
+
+
+def clean_environment(display=None):
+    env = dict(os.environ)
+    for name in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_RENDER_VSYNC", "WAYLAND_DISPLAY",
+                 "DISPLAY", "TMUX", "TMUX_PANE"):
+        env.pop(name, None)
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+class XServer:
+    """Xvfb on a display number of its own choosing, as a 1920x1080 desktop."""
+
+    def __init__(self, workdir, size="1920x1080x24"):
+        self.log = open(os.path.join(workdir, "xvfb.log"), "w")
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 10
+        while not number.endswith(b"\n"):
+            check(time.monotonic() < deadline, "Xvfb did not start")
+            chunk = os.read(read_end, 16)
+            check(chunk, "Xvfb ended before telling its display")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env = clean_environment(self.display)
+
+    def run(self, *args, check_rc=True):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=20)
+        if check_rc and result.returncode != 0:
+            raise TestFailure(f"{args[0]} failed: {result.stderr.strip()}")
+        return result
+
+    def visible_windows(self, name):
+        result = self.run("xdotool", "search", "--onlyvisible", "--name", name, check_rc=False)
+        return result.stdout.split()
+
+    def screenshot(self):
+        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
+                              timeout=20, check=True).stdout
+        return Image.from_xwd(data)
+
+    def key(self, *keys):
+        self.run("xdotool", "key", *keys)
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.log.close()
+
+
+class Image:
+    """An RGB screenshot, kept as three planes for speed."""
+
+    def __init__(self, width, height, red, green, blue):
+        self.width, self.height = width, height
+        self.red, self.green, self.blue = red, green, blue
+
+    @staticmethod
+    def from_xwd(data):
+        fields = struct.unpack(">25I", data[:100])
+        header_size, _, pixmap_format = fields[0], fields[1], fields[2]
+        width, height = fields[4], fields[5]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        masks = fields[14:17]
+        ncolors = fields[19]
+        check(pixmap_format == 2, "xwd: not a ZPixmap")
+        check(bits_per_pixel in (24, 32), f"xwd: {bits_per_pixel} bits per pixel")
+        pixels = data[header_size + 12 * ncolors:]
+        step = bits_per_pixel // 8
+        rows = b"".join(pixels[y * bytes_per_line:y * bytes_per_line + width * step] for y in range(height))
+        planes = []
+        for mask in masks:
+            shift = (mask & -mask).bit_length() - 1
+            byte = shift // 8
+            if byte_order == 1:  # most significant byte first
+                byte = step - 1 - byte
+            planes.append(rows[byte::step])
+        return Image(width, height, *planes)
+
+    def pixel(self, x, y):
+        i = y * self.width + x
+        return (self.red[i], self.green[i], self.blue[i])
+
+    def _mask(self):
+        n = self.width * self.height
+        combined = (int.from_bytes(self.red, "little") | int.from_bytes(self.green, "little")
+                    | int.from_bytes(self.blue, "little"))
+        return combined.to_bytes(n, "little")
+
+    def lit_box(self):
+        """Bounding box (x0, y0, x1, y1), inclusive, of the pixels that are not black; None if none."""
+        mask = self._mask()
+        box = None
+        for y in range(self.height):
+            row = mask[y * self.width:(y + 1) * self.width]
+            stripped = row.lstrip(b"\0")
+            if not stripped:
+                continue
+            x0 = self.width - len(stripped)
+            x1 = len(row.rstrip(b"\0")) - 1
+            if box is None:
+                box = [x0, y, x1, y]
+            else:
+                box = [min(box[0], x0), box[1], max(box[2], x1), y]
+        return tuple(box) if box else None
+
+    def colours(self, step=7):
+        """The distinct colours of a sample of the pixels."""
+        return set(zip(self.red[::step], self.green[::step], self.blue[::step]))
+
+    def shortest_lit_run(self, y0, y1):
+        """The narrowest horizontal run of lit pixels in rows y0..y1 (a measure of pixel size)."""
+        mask = self._mask()
+        shortest = None
+        for y in range(y0, y1):
+            row = mask[y * self.width:(y + 1) * self.width]
+            for run in row.replace(b"\0", b" ").split():
+                if shortest is None or len(run) < shortest:
+                    shortest = len(run)
+        return shortest
+
+    def save_png(self, path):
+        rgb = bytearray(self.width * self.height * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = self.red, self.green, self.blue
+        stride = self.width * 3
+        raw = b"".join(b"\0" + bytes(rgb[y * stride:(y + 1) * stride]) for y in range(self.height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+            f.write(chunk(b"IEND", b""))
+
+
+class Terminal:
+    """An 80x25 tmux pane with an interactive bash, on a private server."""
+
+    def __init__(self, workdir, env, rows=25, columns=80):
+        self.socket = os.path.join(workdir, "tmux.sock")
+        self.env = env
+        shell_env = " ".join(f"{k}={shlex.quote(v)}" for k, v in
+                             {"DISPLAY": env.get("DISPLAY", ""), "PS1": "$ ", "HISTFILE": "/dev/null",
+                              "TERM": "xterm-256color"}.items())
+        unset = " ".join(f"-u {n}" for n in ("DISPLAY",) if "DISPLAY" not in env)
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "e2e", "-x", str(columns), "-y", str(rows),
+                  f"env {unset} {shell_env} bash --norc --noprofile -i")
+        wait_until("the shell prompt", lambda: self.screen().startswith("$"), 10)
+
+    def tmux(self, *args):
+        result = subprocess.run(["tmux", "-S", self.socket, *args], env=self.env, capture_output=True,
+                                text=True, timeout=20)
+        if result.returncode != 0:
+            raise TestFailure(f"tmux {args[0]} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "e2e", "-l", text)
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "e2e", *keys)
+
+    def screen(self, escapes=False):
+        return self.tmux("capture-pane", "-p", "-t", "e2e", *(["-e"] if escapes else []))
+
+    def lines(self):
+        return self.screen().split("\n")
+
+    def cursor(self):
+        row, column = self.tmux("display", "-p", "-t", "e2e", "#{cursor_y},#{cursor_x}").split(",")
+        return int(row), int(column)
+
+    def signal_waiter(self, channel):
+        return f"tmux -S {shlex.quote(self.socket)} wait-for -S {channel}"
+
+    def wait_for(self, channel, timeout):
+        try:
+            subprocess.run(["tmux", "-S", self.socket, "wait-for", channel], env=self.env, timeout=timeout,
+                           check=True)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f"timed out after {timeout} s waiting for {channel}")
+
+    def program_pid(self, path):
+        """The process running `path` in the pane, started by its shell."""
+        shell = int(self.tmux("display", "-p", "-t", "e2e", "#{pane_pid}"))
+        real = os.path.realpath(path)
+        for pid in children_of(shell):
+            if program_of(pid) == real:
+                return pid
+        return None
+
+    def stop(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.env, capture_output=True)
+
+
+def workdir(name):
+    return tempfile.mkdtemp(prefix=f"tavik-{name}-")
+
+
+def children_of(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(p) for p in f.read().split()]
+    except FileNotFoundError:
+        return []
+
+
+def program_of(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return ""
+
+
+def close_window(display, window):
+    """Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW)."""
+    import ctypes
+
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    connection = x11.XOpenDisplay(display.encode())
+    check(connection, f"cannot connect to {display}")
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = int(window)
+    event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+AREA = (240, 0, 1679, 1079)  # the 4:3 picture area of a 1920x1080 desktop, inclusive
+RED = (170, 0, 0)
+
+
+def inside(box, area=AREA):
+    return box is not None and box[0] >= area[0] and box[1] >= area[1] and box[2] <= area[2] and box[3] <= area[3]
+
+
+class Run:
+    """One `tavik` started from the pane's shell, which records how it ended."""
+
+    def __init__(self, tavik, work, terminal):
+        self.tavik, self.work, self.terminal = tavik, work, terminal
+        w = shlex.quote(work)
+        terminal.type(f"stty -g >{w}/before; {shlex.quote(tavik)}; rc=$?; date +%s.%N >{w}/exit_time; "
+                      f"stty -g >{w}/after; echo \"rc=$rc\"; {terminal.signal_waiter('done')}")
+        terminal.keys("Enter")
+
+    def pid(self):
+        return wait_until("the program's process", lambda: self.terminal.program_pid(self.tavik), 10)
+
+    def wait_end(self, timeout=10):
+        """Waits for the end; the exit code and the wall-clock time of the end."""
+        self.terminal.wait_for("done", timeout)
+        lines = self.terminal.lines()
+        codes = [line for line in lines if line.startswith("rc=")]
+        check(codes, "no exit code on the terminal:\n" + "\n".join(lines))
+        with open(os.path.join(self.work, "exit_time")) as f:
+            ended = float(f.read())
+        with open(os.path.join(self.work, "before")) as a, open(os.path.join(self.work, "after")) as b:
+            check(a.read() == b.read(), "the terminal settings were not restored")
+        return int(codes[-1][3:]), ended
+
+
+def cycle_frame(x):
+    """A screenshot of the pattern cycle: many colours and pixels finer than the intro's."""
+    shot = x.screenshot()
+    return shot if len(shot.colours()) >= 8 and shot.shortest_lit_run(0, 1080) <= 3 else None
+
+
+def into_the_cycle(x):
+    """From the window's first appearance: Enter for the intro's input, then the cycle."""
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    x.run("xdotool", "windowfocus", "--sync", window)
+    x.key("Return")  # typed ahead: the intro's input reads it when it starts
+    return window, wait_until("the pattern cycle", lambda: cycle_frame(x), 30)
+
+
+def main_of(body):
+    """Runs `body(work, x, terminal)` with its own X server and terminal; PASS or FAIL."""
+    import sys
+
+    require_tools("Xvfb", "xdotool", "xwd", "tmux")
+    work = workdir("e2e")
+    x = None
+    terminal = None
+    try:
+        x = XServer(work)
+        terminal = Terminal(work, x.env)
+        body(work, x, terminal)
+    except TestFailure as failure:
+        print(f"FAIL: {failure}\n(files in {work})")
+        sys.exit(1)
+    finally:
+        if terminal:
+            terminal.stop()
+        if x:
+            x.stop()
+    print("PASS")

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""tavik from a shell in a terminal, on an X display: intro, Enter, pattern cycle, a key, the
+farewell in the terminal, the shell back with exit code 0 and its terminal settings unchanged.
+
+Usage: window_run_test.py TAVIK
+"""
+import os
+import sys
+import time
+
+from harness import AREA, RED, Run, check, cycle_frame, inside, main_of, wait_until
+
+
+def body(tavik, work, x, terminal):
+    run = Run(tavik, work, terminal)
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+
+    # The intro, 320x200: its red bars run down both edges of the picture area, full height.
+    def intro_frame():
+        shot = x.screenshot()
+        return shot if shot.pixel(AREA[2] - 1, AREA[3] - 1) == RED and shot.lit_box() == AREA else None
+
+    intro = wait_until("the intro's bars along both edges", intro_frame, 20)
+    intro.save_png(os.path.join(work, "intro.png"))
+    check(intro.pixel(AREA[0] + 1, 540) == RED, f"left bar is {intro.pixel(AREA[0] + 1, 540)}")
+    check(intro.pixel(AREA[0] - 1, 540) == (0, 0, 0) and intro.pixel(AREA[2] + 1, 540) == (0, 0, 0),
+          "the border beside the bars is not black")
+    # 320 pixels across 1440 screen pixels: no lit run narrower than 4.
+    check(intro.shortest_lit_run(0, 1080) >= 4, "the intro's pixels are narrower than 320x200 gives")
+
+    x.run("xdotool", "windowfocus", "--sync", window)
+    x.key("Return")
+
+    cycle = wait_until("the pattern cycle", lambda: cycle_frame(x), 20)
+    cycle.save_png(os.path.join(work, "cycle.png"))
+    check(inside(cycle.lit_box()), f"the cycle drew outside the picture area: {cycle.lit_box()}")
+
+    pressed = time.time()
+    x.key("space")
+    code, ended = run.wait_end()
+    print(f"key to exit: {(ended - pressed) * 1000:.1f} ms")
+    check(code == 0, f"exit code {code}")
+    check(not x.visible_windows("^tavik$"), "the window is still there")
+
+    lines = terminal.lines()
+    screen = "\n".join(lines)
+    # The farewell stays; the shell goes on at row 20, where the text cursor was left.
+    check(lines[0] == "Thanks For using my Screen Saver!", "no farewell:\n" + screen)
+    check(lines[2].startswith("My name Is Orvan Mesko You will"), "the name line:\n" + screen)
+    check(lines.index("rc=0") == 19, "the shell did not go on at row 20:\n" + screen)
+    # The name blinks red on blue; the rest is dark grey on the terminal's own background.
+    styled = terminal.screen(escapes=True).split("\n")
+    check("\x1b[5m" in styled[2] and "\x1b[31m" in styled[2] and "\x1b[44m" in styled[2],
+          "the name is not blinking red on blue: " + repr(styled[2]))
+    check(styled[0].startswith("\x1b[90mThanks"), "the first line is not dark grey: " + repr(styled[0]))
+
+
+if __name__ == "__main__":
+    tavik = sys.argv[1]
+    main_of(lambda work, x, terminal: body(tavik, work, x, terminal))
