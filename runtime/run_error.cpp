@@ -52,13 +52,10 @@ std::string CallSiteAddress(Site site) {
 }
 
 std::string ErrorReport(std::string_view message, Site site) {
-    std::string report = "\n";
-    report += message;
-    report += " in module ";
-    report += kModuleName;
-    report += " at address ";
-    report += CallSiteAddress(site);
-    report += '\n';
+    std::string report;
+    report.reserve(96);
+    report.append("\n").append(message).append(" in module ").append(kModuleName);
+    report.append(" at address ").append(CallSiteAddress(site)).append("\n");
     return report;
 }
 

@@ -2,7 +2,7 @@
 //
 //   tavik-headless show [--time S] [--keys TEXT] [--key-at-poll N] [--key TEXT] [--trace FILE]
 //                       [--intro-png FILE] [--cycle-png FILE] [--text-out FILE]
-//                       [--real-clock] [--paced]
+//                       [--text-png FILE] [--real-clock] [--paced]
 //   tavik-headless script [FILE]
 #include <cstdio>
 #include <cstring>
@@ -32,7 +32,7 @@ int Usage(const std::string& why) {
                  "tavik-headless: %s\n"
                  "usage: tavik-headless show [--time S] [--keys TEXT] [--key-at-poll N] [--key TEXT]\n"
                  "                           [--trace FILE] [--intro-png FILE] [--cycle-png FILE]\n"
-                 "                           [--text-out FILE] [--real-clock] [--paced]\n"
+                 "                           [--text-out FILE] [--text-png FILE] [--real-clock] [--paced]\n"
                  "       tavik-headless script [FILE]\n",
                  why.c_str());
     return kUsageError;
@@ -40,7 +40,7 @@ int Usage(const std::string& why) {
 
 struct ShowArgs {
     HeadlessOptions options;
-    std::string trace, introPng, cyclePng, textOut;
+    std::string trace, introPng, cyclePng, textOut, textPng;
 };
 
 std::optional<double> ParseSeconds(const std::string& s) {
@@ -87,6 +87,7 @@ std::string ParseShowArgs(int argc, char** argv, ShowArgs& args) {
         else if (flag == "--intro-png") args.introPng = value;
         else if (flag == "--cycle-png") args.cyclePng = value;
         else if (flag == "--text-out") args.textOut = value;
+        else if (flag == "--text-png") args.textPng = value;
         else return "unknown option " + flag;
     }
     return {};
@@ -126,6 +127,8 @@ int RunShow(int argc, char** argv) {
     tavik::SetServiceHooks({});
     if (!args.textOut.empty() && !tavik::tools::WriteTextDump(backend.video(), args.textOut))
         std::fprintf(stderr, "tavik-headless: cannot write %s\n", args.textOut.c_str());
+    if (!args.textPng.empty() && !tavik::tools::WriteTextPng(backend.video(), args.textPng))
+        std::fprintf(stderr, "tavik-headless: cannot write %s\n", args.textPng.c_str());
     return code;
 }
 
