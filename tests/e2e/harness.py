@@ -53,7 +53,10 @@ def clean_environment(display=None):
 class XServer:
     """Xvfb on a display number of its own choosing, as a 1920x1080 desktop."""
 
-    def __init__(self, workdir, size="1920x1080x24"):
+    def __init__(self, workdir, width=1920, height=1080):
+        self.width, self.height = width, height
+        self.area = picture_area(width, height)
+        size = f"{width}x{height}x24"
         self.log = open(os.path.join(workdir, "xvfb.log"), "w")
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
@@ -296,11 +299,20 @@ def close_window(display, window):
     x11.XCloseDisplay(connection)
 
 
-AREA = (240, 0, 1679, 1079)  # the 4:3 picture area of a 1920x1080 desktop, inclusive
 RED = (170, 0, 0)
 
 
-def inside(box, area=AREA):
+def picture_area(width, height):
+    """The 4:3 picture area (x0, y0, x1, y1), inclusive, centred on a desktop of that size."""
+    if width * 3 > height * 4:
+        w, h = (height * 4 + 1) // 3, height
+    else:
+        w, h = width, (width * 3 + 2) // 4
+    x0, y0 = (width - w) // 2, (height - h) // 2
+    return (x0, y0, x0 + w - 1, y0 + h - 1)
+
+
+def inside(box, area):
     return box is not None and box[0] >= area[0] and box[1] >= area[1] and box[2] <= area[2] and box[3] <= area[3]
 
 
@@ -316,6 +328,18 @@ class Run:
 
     def pid(self):
         return wait_until("the program's process", lambda: self.terminal.program_pid(self.tavik), 10)
+
+    def press_until_end(self, press, timeout=10):
+        """For a key wait that first discards typed-ahead keys: presses until the program ends."""
+        exit_time = os.path.join(self.work, "exit_time")
+
+        def ended():
+            if os.path.exists(exit_time):
+                return True
+            press()
+            return False
+
+        wait_until("the end after a key", ended, timeout)
 
     def wait_end(self, timeout=10):
         """Waits for the end; the exit code and the wall-clock time of the end."""
@@ -333,7 +357,7 @@ class Run:
 def cycle_frame(x):
     """A screenshot of the pattern cycle: many colours and pixels finer than the intro's."""
     shot = x.screenshot()
-    return shot if len(shot.colours()) >= 8 and shot.shortest_lit_run(0, 1080) <= 3 else None
+    return shot if len(shot.colours()) >= 8 and shot.shortest_lit_run(0, x.height) <= 3 else None
 
 
 def into_the_cycle(x):
@@ -344,7 +368,7 @@ def into_the_cycle(x):
     return window, wait_until("the pattern cycle", lambda: cycle_frame(x), 30)
 
 
-def main_of(body):
+def main_of(body, width=1920, height=1080):
     """Runs `body(work, x, terminal)` with its own X server and terminal; PASS or FAIL."""
     import sys
 
@@ -353,15 +377,16 @@ def main_of(body):
     x = None
     terminal = None
     try:
-        x = XServer(work)
+        x = XServer(work, width, height)
         terminal = Terminal(work, x.env)
         body(work, x, terminal)
     except TestFailure as failure:
-        print(f"FAIL: {failure}\n(files in {work})")
+        print(f"FAIL: {failure}\n(screenshots and logs in {work})")
         sys.exit(1)
     finally:
         if terminal:
             terminal.stop()
         if x:
             x.stop()
+    shutil.rmtree(work, ignore_errors=True)
     print("PASS")

@@ -2,38 +2,43 @@
 """tavik from a shell in a terminal, on an X display: intro, Enter, pattern cycle, a key, the
 farewell in the terminal, the shell back with exit code 0 and its terminal settings unchanged.
 
-Usage: window_run_test.py TAVIK
+Usage: window_run_test.py TAVIK [WIDTHxHEIGHT]   (the desktop, 1920x1080 by default)
 """
 import os
 import sys
 import time
 
-from harness import AREA, RED, Run, check, cycle_frame, inside, main_of, wait_until
+from harness import RED, Run, check, cycle_frame, inside, main_of, wait_until
 
 
 def body(tavik, work, x, terminal):
+    area = x.area
     run = Run(tavik, work, terminal)
     window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
 
     # The intro, 320x200: its red bars run down both edges of the picture area, full height.
     def intro_frame():
         shot = x.screenshot()
-        return shot if shot.pixel(AREA[2] - 1, AREA[3] - 1) == RED and shot.lit_box() == AREA else None
+        return shot if shot.pixel(area[2] - 1, area[3] - 1) == RED and shot.lit_box() == area else None
 
-    intro = wait_until("the intro's bars along both edges", intro_frame, 20)
+    intro = wait_until("the intro's bars along both edges", intro_frame, 40)
     intro.save_png(os.path.join(work, "intro.png"))
-    check(intro.pixel(AREA[0] + 1, 540) == RED, f"left bar is {intro.pixel(AREA[0] + 1, 540)}")
-    check(intro.pixel(AREA[0] - 1, 540) == (0, 0, 0) and intro.pixel(AREA[2] + 1, 540) == (0, 0, 0),
-          "the border beside the bars is not black")
-    # 320 pixels across 1440 screen pixels: no lit run narrower than 4.
-    check(intro.shortest_lit_run(0, 1080) >= 4, "the intro's pixels are narrower than 320x200 gives")
+    check(intro.pixel(area[0] + 1, 540) == RED, f"left bar is {intro.pixel(area[0] + 1, 540)}")
+    if area[0] > 0:
+        check(intro.pixel(area[0] - 1, 540) == (0, 0, 0) and intro.pixel(area[2] + 1, 540) == (0, 0, 0),
+              "the border beside the bars is not black")
+    if area[1] > 0:
+        check(intro.pixel(600, area[1] - 1) == (0, 0, 0) and intro.pixel(600, area[3] + 1) == (0, 0, 0),
+              "the border above and below the picture is not black")
+    # 320 pixels across 1280 or more screen pixels: no lit run narrower than 4.
+    check(intro.shortest_lit_run(0, x.height) >= 4, "the intro's pixels are narrower than 320x200 gives")
 
     x.run("xdotool", "windowfocus", "--sync", window)
     x.key("Return")
 
     cycle = wait_until("the pattern cycle", lambda: cycle_frame(x), 20)
     cycle.save_png(os.path.join(work, "cycle.png"))
-    check(inside(cycle.lit_box()), f"the cycle drew outside the picture area: {cycle.lit_box()}")
+    check(inside(cycle.lit_box(), area), f"the cycle drew outside the picture area: {cycle.lit_box()}")
 
     pressed = time.time()
     x.key("space")
@@ -57,4 +62,5 @@ def body(tavik, work, x, terminal):
 
 if __name__ == "__main__":
     tavik = sys.argv[1]
-    main_of(lambda work, x, terminal: body(tavik, work, x, terminal))
+    width, height = map(int, (sys.argv[2] if len(sys.argv) > 2 else "1920x1080").split("x"))
+    main_of(lambda work, x, terminal: body(tavik, work, x, terminal), width, height)

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""How tavik ends other than by a key in the pattern cycle: Ctrl+C typed in the terminal, the
+ending signals, the window closed, Ctrl+C in the intro's input. Each ends promptly with the
+window gone and the terminal's settings as they were.
+
+Usage: break_test.py TAVIK SCENARIO
+"""
+import os
+import signal
+import sys
+import time
+
+from harness import Run, check, close_window, into_the_cycle, main_of, wait_until
+
+FAREWELL = "Thanks For using my Screen Saver!"
+
+
+def ends_with_farewell(run, terminal):
+    code, _ = run.wait_end()
+    check(code == 0, f"exit code {code}")
+    lines = terminal.lines()
+    check(lines[0] == FAREWELL and lines[19] == "rc=0", "no farewell:\n" + "\n".join(lines))
+
+
+def terminal_ctrl_c_in_cycle(tavik, work, x, terminal):
+    """Ctrl+C in the terminal is the key Ctrl+C: in the cycle it ends the show as any key does."""
+    run = Run(tavik, work, terminal)
+    into_the_cycle(x)
+    terminal.keys("C-c")
+    ends_with_farewell(run, terminal)
+
+
+def window_closed_in_cycle(tavik, work, x, terminal):
+    """Closing the window during the cycle is the key that ends the show."""
+    run = Run(tavik, work, terminal)
+    window, _ = into_the_cycle(x)
+    close_window(x.display, window)
+    ends_with_farewell(run, terminal)
+
+
+def window_closed_in_intro(tavik, work, x, terminal):
+    """Closing the window before the cycle ends the program there and then, with exit code 0."""
+    run = Run(tavik, work, terminal)
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    wait_until("the first bar", lambda: x.screenshot().lit_box(), 10)
+    closed = time.time()
+    close_window(x.display, window)
+    code, ended = run.wait_end()
+    print(f"close to exit: {(ended - closed) * 1000:.1f} ms")
+    check(code == 0, f"exit code {code}")
+    check(FAREWELL not in terminal.screen(), "the farewell was shown")
+
+
+def ending_signal(number):
+    def scenario(tavik, work, x, terminal):
+        """The signal ends the program at once, with the window closed and the terminal restored."""
+        run = Run(tavik, work, terminal)
+        into_the_cycle(x)
+        sent = time.time()
+        os.kill(run.pid(), number)
+        code, ended = run.wait_end()
+        print(f"signal {number} to exit: {(ended - sent) * 1000:.1f} ms")
+        check(code == 128 + number, f"exit code {code}, not death by signal {number}")
+        check(not x.visible_windows("^tavik$"), "the window is still there")
+        check(FAREWELL not in terminal.screen(), "the farewell was shown")
+    return scenario
+
+
+def ctrl_c_in_intro_input(tavik, work, x, terminal):
+    """Ctrl+C in the window during the intro's input: *Break*, then a key in the window ends it."""
+    run = Run(tavik, work, terminal)
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    x.run("xdotool", "windowfocus", "--sync", window)
+    x.key("ctrl+c")  # typed ahead: the intro's input reads it when it starts
+    # The report goes to standard output, the terminal behind the window, as well.
+    wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 30)
+    check(x.visible_windows("^tavik$"), "the window closed before the key")
+    run.press_until_end(lambda: x.key("space"))
+    code, _ = run.wait_end()
+    check(code == 0, f"exit code {code}")
+    check(not x.visible_windows("^tavik$"), "the window is still there")
+    screen = terminal.screen()
+    check("*Break*" in screen and FAREWELL not in screen, "no *Break* on the terminal:\n" + screen)
+
+
+SCENARIOS = {
+    "terminal-ctrl-c-in-cycle": terminal_ctrl_c_in_cycle,
+    "window-closed-in-cycle": window_closed_in_cycle,
+    "window-closed-in-intro": window_closed_in_intro,
+    "sigterm": ending_signal(signal.SIGTERM),
+    "sighup": ending_signal(signal.SIGHUP),
+    "sigquit": ending_signal(signal.SIGQUIT),
+    "ctrl-c-in-intro-input": ctrl_c_in_intro_input,
+}
+
+if __name__ == "__main__":
+    tavik, scenario = sys.argv[1], SCENARIOS[sys.argv[2]]
+    main_of(lambda work, x, terminal: scenario(tavik, work, x, terminal))
