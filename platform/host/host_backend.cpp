@@ -79,6 +79,7 @@ public:
         if (!window_.open(kTitle, why)) return;
         window_.setPictureSize(video_->width, video_->height);
         polledSinceSwitch_ = false;
+        closeQueued_ = false;
         service(std::chrono::steady_clock::now());
     }
 
