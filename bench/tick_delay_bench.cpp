@@ -1,0 +1,89 @@
+// TickDelay and the intro against the host's real clock. Run on an idle machine:
+//   tavik-bench --benchmark_filter='TickDelay|Intro'
+// TickDelay/10 and /55 report how far a wait lies from its milliseconds; TickDelay/54 runs
+// exactly the calibrated count of turns, so its length over one tick is the cost of a wait turn
+// over the cost of a calibration turn (1.0 when the two loops cost the same).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/headless_backend.h"
+#include "runtime/program.h"
+#include "show/driver.h"
+#include "show/stages.h"
+#include "show/tick_delay.h"
+
+namespace tavik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kTickMs = 1000.0 / platform::kTicksPerSecond;
+
+// `body` as the program on the headless machine with the host's clocks, calibration forgotten.
+void RunOnRealClock(const std::function<void()>& body, platform::HeadlessOptions options = {}) {
+    std::string output;
+    options.realClock = true;
+    options.output = &output;
+    platform::HeadlessBackend backend(std::move(options));
+    ForgetTickCalibration();
+    RunProgram(body, backend);
+}
+
+void BM_TickDelay(benchmark::State& state) {
+    const auto milliseconds = static_cast<std::int16_t>(state.range(0));
+    RunOnRealClock([&] {
+        TickDelay(milliseconds);  // the calibration
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            TickDelay(milliseconds);
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+    });
+    const double count = TickCalibrationCount();
+    const double turns = std::int64_t{milliseconds} * TickCalibrationCount() / 54;
+    state.counters["count"] = count;
+    state.counters["ns_per_calibration_turn"] = kTickMs * 1e6 / count;
+    state.counters["ms_asked"] = milliseconds;
+    state.counters["turns"] = turns;
+}
+BENCHMARK(BM_TickDelay)->Arg(10)->Arg(54)->Arg(55)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The first call: to the next tick edge, then one whole tick. Each run starts at another
+// point of the tick.
+void BM_TickDelayFirstCall(benchmark::State& state) {
+    double shortest = 1e9, longest = 0;
+    int run = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kTickMs * (run++ * 7 % 20) / 20));
+        RunOnRealClock([&] {
+            const auto start = Clock::now();
+            TickDelay(10);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            shortest = std::min(shortest, seconds * 1000);
+            longest = std::max(longest, seconds * 1000);
+        });
+    }
+    state.counters["shortest_ticks"] = shortest / kTickMs;
+    state.counters["longest_ticks"] = longest / kTickMs;
+}
+BENCHMARK(BM_TickDelayFirstCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The show as `tavik-headless show --real-clock --keys '\r' --key-at-poll 1` runs it: the intro
+// unpaced, then one item of the cycle and the farewell.
+void BM_IntroOnRealClock(benchmark::State& state) {
+    for (auto _ : state) RunOnRealClock(ShowDriver, {.keys = "\r", .keyAtPoll = 1});
+    state.counters["written_min_s"] = (kTickMs + 399 * 10 + 13 * 55) / 1000;
+    state.counters["written_max_s"] = (2 * kTickMs + 399 * 10 + 13 * 55) / 1000;
+}
+BENCHMARK(BM_IntroOnRealClock)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace tavik
