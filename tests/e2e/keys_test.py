@@ -36,10 +36,16 @@ def main(probe):
     try:
         window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
         x.run("xdotool", "windowfocus", "--sync", window)
+        # SDL takes the modifiers from the keyboard's state of the moment when it handles the
+        # focus: a first key, once seen, shows that this is behind it.
+        x.key("F10")
+        wait_until("the first key", lambda: os.path.getsize(output.name) > 0, 10)
         x.run("xdotool", "key", "--delay", "15", *[name for name, _ in STROKES])
         wait_until("the probe's end at Esc", lambda: process.poll() is not None, 20)
         output.seek(0)
         got = [tuple(map(int, line.split())) for line in output.read().split("\n") if line]
+        check(got[:1] == [(0, 68)], f"F10 gave {got[:1]}")
+        got = got[1:]
         want = [key for _, key in STROKES if key]
         for i, (name, key) in enumerate((n, k) for n, k in STROKES if k):
             check(i < len(got) and got[i] == key,
