@@ -17,6 +17,7 @@
 #include "show/driver.h"
 #include "tools/service_script.h"
 #include "tools/snapshots.h"
+#include "tools/standard_streams.h"
 #include "tools/text_escapes.h"
 
 namespace {
@@ -151,9 +152,7 @@ int RunScriptCommand(int argc, char** argv) {
     return tavik::tools::RunScript(calls, backend);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
     if (argc < 2) return Usage("no command");
     const std::string command = argv[1];
     try {
@@ -165,4 +164,14 @@ int main(int argc, char** argv) {
         return kKeysExhausted;
     }
     return Usage("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tavik::tools::OpenClosedStandardDescriptors();
+    tavik::tools::IgnoreBrokenPipes();
+    const int code = RunCommand(argc, argv);
+    tavik::tools::ReportLostOutput("tavik-headless");
+    return code;
 }
