@@ -56,7 +56,9 @@ std::string TerminalScreen::update(const VideoMemory& video, TerminalSize size) 
         out += MoveTo(row, first);
         for (int column = first; column <= last; ++column) {
             const TextCell cell = Look(video.cell(row, column));
-            if (cell.attr != rendition) {
+            // A blank shows only its background: any rendition with that one will do.
+            const bool sameLook = IsBlank(cell.ch) && rendition >= 0 && (rendition & 0x70) == cell.attr;
+            if (cell.attr != rendition && !sameLook) {
                 out += Rendition(cell.attr, depth_, video.palette);
                 rendition = cell.attr;
             }

@@ -43,7 +43,7 @@ def require_tools(*names):
 def clean_environment(display=None):
     env = dict(os.environ)
     for name in ("SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_RENDER_VSYNC", "WAYLAND_DISPLAY",
-                 "DISPLAY", "TMUX", "TMUX_PANE"):
+                 "DISPLAY", "TMUX", "TMUX_PANE", "COLORTERM"):
         env.pop(name, None)
     if display:
         env["DISPLAY"] = display
@@ -191,12 +191,16 @@ class Image:
 class Terminal:
     """An 80x25 tmux pane with an interactive bash, on a private server."""
 
-    def __init__(self, workdir, env, rows=25, columns=80):
+    def __init__(self, workdir, env, rows=25, columns=80, colorterm=None):
         self.socket = os.path.join(workdir, "tmux.sock")
         self.env = env
-        shell_env = " ".join(f"{k}={shlex.quote(v)}" for k, v in
-                             {"DISPLAY": env.get("DISPLAY", ""), "PS1": "$ ", "HISTFILE": "/dev/null",
-                              "TERM": "xterm-256color"}.items())
+        self.rows, self.columns = rows, columns
+        self.colorterm_is_24_bit = colorterm in ("truecolor", "24bit")
+        settings = {"DISPLAY": env.get("DISPLAY", ""), "PS1": "$ ", "HISTFILE": "/dev/null",
+                    "TERM": "xterm-256color"}
+        if colorterm:
+            settings["COLORTERM"] = colorterm
+        shell_env = " ".join(f"{k}={shlex.quote(v)}" for k, v in settings.items())
         unset = " ".join(f"-u {n}" for n in ("DISPLAY",) if "DISPLAY" not in env)
         self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "e2e", "-x", str(columns), "-y", str(rows),
                   f"env {unset} {shell_env} bash --norc --noprofile -i")
@@ -368,7 +372,7 @@ def into_the_cycle(x):
     return window, wait_until("the pattern cycle", lambda: cycle_frame(x), 30)
 
 
-def main_of(body, width=1920, height=1080):
+def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None):
     """Runs `body(work, x, terminal)` with its own X server and terminal; PASS or FAIL."""
     import sys
 
@@ -378,7 +382,7 @@ def main_of(body, width=1920, height=1080):
     terminal = None
     try:
         x = XServer(work, width, height)
-        terminal = Terminal(work, x.env)
+        terminal = Terminal(work, x.env, rows, columns, colorterm)
         body(work, x, terminal)
     except TestFailure as failure:
         print(f"FAIL: {failure}\n(screenshots and logs in {work})")

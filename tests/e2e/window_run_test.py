@@ -2,9 +2,11 @@
 """tavik from a shell in a terminal, on an X display: intro, Enter, pattern cycle, a key, the
 farewell in the terminal, the shell back with exit code 0 and its terminal settings unchanged.
 
-Usage: window_run_test.py TAVIK [WIDTHxHEIGHT]   (the desktop, 1920x1080 by default)
+Usage: window_run_test.py TAVIK [--screen WIDTHxHEIGHT] [--terminal COLUMNSxROWS] [--colorterm VALUE]
 """
+import argparse
 import os
+import re
 import sys
 import time
 
@@ -49,18 +51,37 @@ def body(tavik, work, x, terminal):
 
     lines = terminal.lines()
     screen = "\n".join(lines)
-    # The farewell stays; the shell goes on at row 20, where the text cursor was left.
-    check(lines[0] == "Thanks For using my Screen Saver!", "no farewell:\n" + screen)
-    check(lines[2].startswith("My name Is Orvan Mesko You will"), "the name line:\n" + screen)
-    check(lines.index("rc=0") == 19, "the shell did not go on at row 20:\n" + screen)
-    # The name blinks red on blue; the rest is dark grey on the terminal's own background.
     styled = terminal.screen(escapes=True).split("\n")
-    check("\x1b[5m" in styled[2] and "\x1b[31m" in styled[2] and "\x1b[44m" in styled[2],
-          "the name is not blinking red on blue: " + repr(styled[2]))
-    check(styled[0].startswith("\x1b[90mThanks"), "the first line is not dark grey: " + repr(styled[0]))
+    if (terminal.columns, terminal.rows) >= (80, 21):
+        # The farewell stays; the shell goes on at row 20, where the text cursor was left.
+        check(lines[0] == "Thanks For using my Screen Saver!", "no farewell:\n" + screen)
+        check(lines.index("rc=0") == 19, "the shell did not go on at row 20:\n" + screen)
+    else:
+        # Clipped to the terminal: the long line cut at its last column, not wrapped.
+        long_line = "Remember I'm Only 14. With that in mind this dosen't suck that bad."
+        at = lines.index(long_line[:terminal.columns])
+        check(lines[at + 1].startswith("My name Is"), "the farewell wrapped:\n" + screen)
+        check("rc=0" in lines, "no exit code:\n" + screen)
+    name = next(i for i, line in enumerate(lines) if line.startswith("My name Is Orvan Mesko "))
+    # The name blinks red on blue; the rest is dark grey on the terminal's own background.
+    if terminal.colorterm_is_24_bit:
+        red, blue, grey = "\x1b[38;2;170;0;0m", "\x1b[48;2;0;0;170m", "\x1b[38;2;85;85;85m"
+    else:
+        red, blue, grey = "\x1b[31m", "\x1b[44m", "\x1b[90m"
+    check("\x1b[5m" in styled[name] and red in styled[name] and blue in styled[name],
+          "the name is not blinking red on blue: " + repr(styled[name]))
+    check(re.search(re.escape(grey) + r"(\x1b\[[0-9;]*m)*You will", styled[name]),
+          "the text is not dark grey: " + repr(styled[name]))
 
 
 if __name__ == "__main__":
-    tavik = sys.argv[1]
-    width, height = map(int, (sys.argv[2] if len(sys.argv) > 2 else "1920x1080").split("x"))
-    main_of(lambda work, x, terminal: body(tavik, work, x, terminal), width, height)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tavik")
+    parser.add_argument("--screen", default="1920x1080")
+    parser.add_argument("--terminal", default="80x25")
+    parser.add_argument("--colorterm")
+    args = parser.parse_args()
+    width, height = map(int, args.screen.split("x"))
+    columns, rows = map(int, args.terminal.split("x"))
+    main_of(lambda work, x, terminal: body(args.tavik, work, x, terminal), width, height, columns, rows,
+            args.colorterm)

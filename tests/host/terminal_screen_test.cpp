@@ -196,6 +196,11 @@ TEST(TerminalScreen, SendsOnlyWhatChanged) {
     v.cell(7, 14) = TextCell{'b', 0x07};
     terminal.feed(screen.update(v, {}));
     EXPECT_EQ(terminal.printed, before + 5);
+    // Words in one colour are one rendition: the blanks between them need only the background.
+    const std::string words = "in dark grey";
+    for (std::size_t i = 0; i < words.size(); ++i) v.cell(9, 1 + static_cast<int>(i)) = TextCell{static_cast<std::uint8_t>(words[i]), 0x08};
+    const std::string out = screen.update(v, {});
+    EXPECT_NE(out.find(Rendition(0x08, ColourDepth::Ansi16, v.palette) + words), std::string::npos) << out;
     // A blank keeps its look whatever its foreground.
     v.cell(5, 5) = TextCell{' ', 0x0C};
     EXPECT_EQ(screen.update(v, {}), "\x1b[20;1H");
