@@ -20,9 +20,10 @@ volatile std::int32_t waitCounter = 0;
 // optimiser cannot see into) and a comparison with the reference tick. The calibration runs
 // while the tick stays the same, a wait while it differs from 256. One template, kept out of
 // line, so that the two compile to the same instructions, laid out alike, at every level of
-// optimisation; only the sense of the last jump differs.
+// optimisation; only the sense of the last jump differs. Each starts a cache line, so that
+// neither loop straddles the instruction fetch differently.
 template <bool kWhileSameTick>
-[[gnu::noinline]] void CountTurns(volatile std::int32_t& counter) {
+[[gnu::noinline, gnu::aligned(64)]] void CountTurns(volatile std::int32_t& counter) {
     do {
         counter = counter + 1;
     } while (counter != 0 &&
