@@ -1,12 +1,9 @@
 #include "platform/host/host_backend.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "platform/host/sdl_window.h"
 #include "platform/host/signals.h"
 #include "platform/host/terminal_device.h"
+#include "platform/host/terminal_encoding.h"
 #include "platform/host/terminal_keys.h"
 #include "platform/host/terminal_screen.h"
 
@@ -32,14 +30,6 @@ constexpr auto kPumpInterval = 1ms;
 constexpr auto kLongestWait = 50ms;
 constexpr PcKey kCtrlC{3, 46};
 constexpr PcKey kEsc{27, 1};
-
-bool LocaleIsUtf8() {
-    locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (!locale) return false;
-    const bool utf8 = std::strcmp(::nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-    ::freelocale(locale);
-    return utf8;
-}
 
 class HostBackend final : public Backend {
 public:
