@@ -30,7 +30,12 @@ struct Cell {
 // The line being typed, drawn from where the cursor stood when input began.
 class LineEditor {
 public:
-    LineEditor() : startRow_(Video().cursorRow), startColumn_(Video().cursorColumn) {}
+    // The window that scrolls is the one the cursor stood in when input began: the whole screen
+    // when that was the last row, so that the echo scrolls as PrintText would.
+    LineEditor()
+        : startRow_(Video().cursorRow),
+          startColumn_(Video().cursorColumn),
+          bottom_(detail::ScrollBottom(startRow_)) {}
 
     std::string Edit() {
         for (;;) {
@@ -51,9 +56,8 @@ private:
     // The cell of character i, scrolling the text window up while it lies below it.
     Cell Place(std::size_t i) {
         Cell c = CellOf(i);
-        const int bottom = detail::ScrollBottom(startRow_);
-        while (c.row > bottom) {
-            pixels_ += detail::ScrollUp(bottom);
+        while (c.row > bottom_) {
+            pixels_ += detail::ScrollUp(bottom_);
             --startRow_;
             c = CellOf(i);
         }
@@ -135,14 +139,23 @@ private:
         }
     }
 
+    // Enter: a line break after the last character, in the same window as the echo.
     std::string Finish() {
-        Video().cursorRow = line_.empty() ? startRow_ : Place(line_.size() - 1).row;
-        pixels_ += detail::PutLineBreak();
+        const int lastRow = line_.empty() ? startRow_ : Place(line_.size() - 1).row;
+        auto& v = Video();
+        v.cursorColumn = 1;
+        if (lastRow < bottom_) {
+            v.cursorRow = lastRow + 1;
+        } else {
+            pixels_ += detail::ScrollUp(bottom_);
+            v.cursorRow = bottom_;
+        }
         Flush(0);
         return line_;
     }
 
     int startRow_, startColumn_;
+    const int bottom_;
     std::string line_;
     std::size_t pos_ = 0;
     bool insert_ = false;
