@@ -90,7 +90,6 @@ void SdlWindow::presentIfDue(const VideoMemory& video, SteadyTime now) {
     if (changed_ && isOpen() && now >= lastPresent_ + refresh_) {
         present(video);
         lastPresent_ = now;
-        lastCost_ = std::chrono::steady_clock::now() - now;
     }
 }
 

@@ -41,9 +41,6 @@ public:
     // Sleeps up to `timeout` for an event, then hands over all that are pending.
     void waitEvents(std::chrono::milliseconds timeout, const EventHandler& handle);
 
-    // The time one presentation took, last time.
-    std::chrono::nanoseconds lastPresentationCost() const { return lastCost_; }
-
 private:
     void present(const VideoMemory& video);
     void handleOwn(const SDL_Event& event);
@@ -55,7 +52,6 @@ private:
     std::chrono::nanoseconds refresh_{16'666'667};
     SteadyTime lastPresent_{};
     bool changed_ = false;
-    std::chrono::nanoseconds lastCost_{0};
 };
 
 }  // namespace tavik::platform
