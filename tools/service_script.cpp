@@ -96,6 +96,10 @@ std::vector<ScriptArg> Tokens(std::string_view line, int lineNo) {
     return tokens;
 }
 
+Kind KindOf(const Signature& sig, std::size_t k) {
+    return k < sig.required.size() ? sig.required[k] : sig.optional[k - sig.required.size()];
+}
+
 void CheckArg(const ScriptArg& a, Kind kind, int lineNo) {
     const bool ok = [&] {
         switch (kind) {
@@ -122,9 +126,7 @@ ScriptCall ParseLine(std::string_view line, int lineNo) {
     const std::size_t n = call.args.size();
     if (n < sig.required.size() || n > sig.required.size() + sig.optional.size())
         Fail(lineNo, "wrong number of arguments for " + call.name);
-    for (std::size_t k = 0; k < n; ++k)
-        CheckArg(call.args[k], k < sig.required.size() ? sig.required[k] : sig.optional[k - sig.required.size()],
-                 lineNo);
+    for (std::size_t k = 0; k < n; ++k) CheckArg(call.args[k], KindOf(sig, k), lineNo);
     return call;
 }
 
@@ -132,8 +134,26 @@ ScriptCall ParseLine(std::string_view line, int lineNo) {
 
 platform::HeadlessBackend* runningBackend = nullptr;
 
-void PrintResult(const ScriptCall& call, const std::string& args, const std::string& value) {
-    std::string line = call.name + args + " -> " + value + "\n";
+// An argument as the trace writes it, however the script spelled it.
+std::string TraceArg(const ScriptArg& a, Kind kind) {
+    switch (kind) {
+        case Kind::Int: return std::to_string(*ParseInt(a.text));
+        case Kind::Number: {
+            char buf[32];
+            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *ParseNumber(a.text));
+            return std::string(buf, end);
+        }
+        case Kind::Text: return trace::QuoteText(a.text);
+        default: return a.text;
+    }
+}
+
+// The call's trace line, ending with its value.
+void PrintResult(const ScriptCall& call, const std::string& value) {
+    const Signature& sig = Signatures().find(call.name)->second;
+    std::string line = call.name;
+    for (std::size_t k = 0; k < call.args.size(); ++k) (line += ' ') += TraceArg(call.args[k], KindOf(sig, k));
+    ((line += " -> ") += value) += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
@@ -174,22 +194,21 @@ void RunScreenCall(const ScriptCall& c) {
 
 void RunCall(const ScriptCall& c) {
     const auto& a = c.args;
-    auto arg = [&](std::size_t k) { return a[k].quoted ? trace::QuoteText(a[k].text) : a[k].text; };
-    if (c.name == "ReadLine") PrintResult(c, " " + arg(0), trace::QuoteText(ReadLine(a[0].text)));
-    else if (c.name == "PollKey") PrintResult(c, "", trace::QuoteText(PollKey()));
+    if (c.name == "ReadLine") PrintResult(c, trace::QuoteText(ReadLine(a[0].text)));
+    else if (c.name == "PollKey") PrintResult(c, trace::QuoteText(PollKey()));
     else if (c.name == "Keys") runningBackend->pushKeys(a[0].text);
     else if (c.name == "Snapshot") {
         if (!WriteSnapshot(runningBackend->video(), a[0].text))
             std::fprintf(stderr, "tavik-headless: line %d: cannot write %s\n", c.line, a[0].text.c_str());
     }
-    else if (c.name == "Rnd") PrintResult(c, "", trace::FormatFloat(Rnd()));
+    else if (c.name == "Rnd") PrintResult(c, trace::FormatFloat(Rnd()));
     else if (c.name == "SeedRandom") SeedRandom(Num(a[0]));
-    else if (c.name == "TimeOfDay") PrintResult(c, "", trace::FormatFloat(TimeOfDay()));
-    else if (c.name == "ReadTickByte") PrintResult(c, "", std::to_string(ReadTickByte()));
-    else if (c.name == "RoundToInt") PrintResult(c, " " + arg(0), std::to_string(RoundToInt(Num(a[0]))));
-    else if (c.name == "FloorToInt") PrintResult(c, " " + arg(0), std::to_string(FloorToInt(Num(a[0]))));
-    else if (c.name == "Mul32") PrintResult(c, " " + arg(0) + " " + arg(1), std::to_string(Mul32(I32(a[0]), I32(a[1]))));
-    else if (c.name == "Div32") PrintResult(c, " " + arg(0) + " " + arg(1), std::to_string(Div32(I32(a[0]), I32(a[1]))));
+    else if (c.name == "TimeOfDay") PrintResult(c, trace::FormatFloat(TimeOfDay()));
+    else if (c.name == "ReadTickByte") PrintResult(c, std::to_string(ReadTickByte()));
+    else if (c.name == "RoundToInt") PrintResult(c, std::to_string(RoundToInt(Num(a[0]))));
+    else if (c.name == "FloorToInt") PrintResult(c, std::to_string(FloorToInt(Num(a[0]))));
+    else if (c.name == "Mul32") PrintResult(c, std::to_string(Mul32(I32(a[0]), I32(a[1]))));
+    else if (c.name == "Div32") PrintResult(c, std::to_string(Div32(I32(a[0]), I32(a[1]))));
     else RunScreenCall(c);
 }
 
