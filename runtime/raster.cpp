@@ -1,9 +1,15 @@
 #include "runtime/raster.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
+#include "runtime/raster_reference.h"
+
+// The pixels are those of raster_reference.cpp; this file only gets them faster. Each shape is
+// clipped once, up front, and then written with loops that test nothing per pixel.
 namespace tavik::raster {
 namespace {
 
@@ -43,18 +49,95 @@ bool ClipY(Segment& s, int edge, bool keepAbove) {
     return true;
 }
 
-std::uint32_t HorizontalSpan(Surface s, int y, int xa, int xb, std::uint8_t colour) {
-    if (xa > xb) std::swap(xa, xb);
-    std::memset(s.pixels + y * s.width + xa, colour, static_cast<std::size_t>(xb - xa + 1));
+bool Inside(int x, int y, int width, int height) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height);
+}
+
+std::uint32_t Row(Surface s, int y, int xa, int xb, std::uint8_t colour) {
+    std::memset(s.pixels + static_cast<std::ptrdiff_t>(y) * s.width + xa, colour,
+                static_cast<std::size_t>(xb - xa + 1));
     return static_cast<std::uint32_t>(xb - xa + 1);
 }
 
-std::uint32_t VerticalSpan(Surface s, int x, int ya, int yb, std::uint8_t colour) {
-    if (ya > yb) std::swap(ya, yb);
-    std::uint8_t* p = s.pixels + ya * s.width + x;
+std::uint32_t Column(Surface s, int x, int ya, int yb, std::uint8_t colour) {
+    std::uint8_t* p = s.pixels + static_cast<std::ptrdiff_t>(ya) * s.width + x;
     for (int y = ya; y <= yb; ++y, p += s.width) *p = colour;
     return static_cast<std::uint32_t>(yb - ya + 1);
 }
+
+// Bresenham's pixels without its branch: with M the major and m the minor length, step i lies
+// floor((2*m*i + M - 1) / (2*M)) along the minor axis (the error term's count of steps above
+// zero). The quotient is one multiply by the reciprocal of 2*M scaled by 2^40, rounded up; that
+// is exact while numerator times rounding error, under 4*M^3, stays below 2^40 (M up to 6,000).
+constexpr int kFractionBits = 40;
+
+constexpr std::uint64_t Reciprocal(int major) {
+    return ((std::uint64_t{1} << kFractionBits) + 2 * major - 1) / (2 * major);
+}
+
+// The reciprocals for every major length a line clipped to the largest screen can have, so no
+// line pays a division; longer ones (larger surfaces) take the plain path.
+constexpr int kLongestMajor = 639;
+constexpr auto kReciprocals = [] {
+    std::array<std::uint64_t, kLongestMajor + 1> r{};
+    for (int m = 1; m <= kLongestMajor; ++m) r[m] = Reciprocal(m);
+    return r;
+}();
+
+void Slope(std::uint8_t* p, int major, int minor, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
+           std::uint8_t colour) {
+    const std::uint64_t reciprocal = kReciprocals[major];
+    std::uint64_t along = static_cast<std::uint64_t>(major - 1) * reciprocal;
+    const std::uint64_t step = static_cast<std::uint64_t>(2 * minor) * reciprocal;
+#pragma GCC unroll 4
+    for (int i = 0; i <= major; ++i, p += majorStep, along += step)
+        p[static_cast<std::ptrdiff_t>(along >> kFractionBits) * minorStep] = colour;
+}
+
+// The steps of the midpoint circle: at step t the octant point is (t, heights[t]); the number
+// of steps. The decision flips unpredictably, so it selects rather than branches.
+int MidpointHeights(int radius, std::int16_t* heights) {
+    int t = 0, y = radius, d = 1 - radius;
+    while (t <= y) {
+        heights[t] = static_cast<std::int16_t>(y);
+        const int across = 2 * t + 3, down = across + 2 - 2 * y;
+        const bool stepsDown = d >= 0;
+        d += stepsDown ? down : across;
+        y -= stepsDown;
+        ++t;
+    }
+    return t;
+}
+
+// Writes the octant's pixels at index centre + t * tStride + heights[t] * hStride, t in [first, last).
+std::uint32_t Arc(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_t* heights, int first, int last,
+                  std::ptrdiff_t tStride, std::ptrdiff_t hStride, std::uint8_t colour) {
+    if (first >= last) return 0;
+    std::uint8_t* p = pixels + (centre + first * tStride);
+#pragma GCC unroll 4
+    for (int t = first; t < last; ++t, p += tStride) p[heights[t] * hStride] = colour;
+    return static_cast<std::uint32_t>(last - first);
+}
+
+// The steps [first, last) at which lo <= heights[t] <= hi; heights never grow with t.
+void HeightRange(const std::int16_t* heights, int steps, int lo, int hi, int& first, int& last) {
+    first = static_cast<int>(std::partition_point(heights, heights + steps, [hi](int h) { return h > hi; }) - heights);
+    last = static_cast<int>(std::partition_point(heights, heights + steps, [lo](int h) { return h >= lo; }) - heights);
+}
+
+// The steps [first, last) at which 0 <= centre + sign * t < size.
+void StepRange(int centre, int sign, int size, int steps, int& first, int& last) {
+    // sign +1: -centre <= t <= size - 1 - centre; sign -1: centre - size + 1 <= t <= centre.
+    const int lo = sign > 0 ? -centre : centre - size + 1;
+    const int hi = sign > 0 ? size - 1 - centre : centre;
+    first = std::max(lo, 0);
+    last = std::min(hi + 1, steps);
+}
+
+// Radii whose steps fit the buffer: every radius a 16-bit service argument can give.
+constexpr int kMaxRadius = 32767;
+constexpr int kMaxSteps = kMaxRadius * 3 / 4 + 2;  // above r / sqrt(2) + 1
 
 }  // namespace
 
@@ -64,61 +147,74 @@ bool ClipLine(int width, int height, Segment& s) {
 }
 
 std::uint32_t Plot(Surface s, int x, int y, std::uint8_t colour) {
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+    if (!Inside(x, y, s.width, s.height)) return 0;
     s.pixels[y * s.width + x] = colour;
     return 1;
 }
 
-// Both ends are drawn; one pixel per step along the longer axis, the other axis stepping when
-// the error term passes half a pixel.
 std::uint32_t Line(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    Segment seg{x1, y1, x2, y2};
-    if (!ClipLine(s.width, s.height, seg)) return 0;
-    if (seg.y1 == seg.y2) return HorizontalSpan(s, seg.y1, seg.x1, seg.x2, colour);
-    if (seg.x1 == seg.x2) return VerticalSpan(s, seg.x1, seg.y1, seg.y2, colour);
-
-    int dx = std::abs(seg.x2 - seg.x1), dy = std::abs(seg.y2 - seg.y1);
-    int stepX = seg.x2 > seg.x1 ? 1 : -1;
-    int stepY = seg.y2 > seg.y1 ? s.width : -s.width;
-    std::uint8_t* p = s.pixels + seg.y1 * s.width + seg.x1;
-    int major = dx >= dy ? dx : dy, minor = dx >= dy ? dy : dx;
-    int majorStep = dx >= dy ? stepX : stepY, minorStep = dx >= dy ? stepY : stepX;
-    int error = 2 * minor - major;
-    for (int i = 0; i <= major; ++i) {
-        *p = colour;
-        if (error > 0) {
-            p += minorStep;
-            error -= 2 * major;
-        }
-        error += 2 * minor;
-        p += majorStep;
+    if (!Inside(x1, y1, s.width, s.height) || !Inside(x2, y2, s.width, s.height)) {
+        Segment seg{x1, y1, x2, y2};
+        if (!ClipLine(s.width, s.height, seg)) return 0;
+        x1 = seg.x1, y1 = seg.y1, x2 = seg.x2, y2 = seg.y2;
     }
-    return static_cast<std::uint32_t>(major + 1);
+    if (y1 == y2) return Row(s, y1, std::min(x1, x2), std::max(x1, x2), colour);
+    if (x1 == x2) return Column(s, x1, std::min(y1, y2), std::max(y1, y2), colour);
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    if (std::max(dx, dy) > kLongestMajor) return reference::Line(s, x1, y1, x2, y2, colour);
+    const std::ptrdiff_t stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? s.width : -s.width;
+    std::uint8_t* p = s.pixels + static_cast<std::ptrdiff_t>(y1) * s.width + x1;
+    if (dx >= dy)
+        Slope(p, dx, dy, stepX, stepY, colour);
+    else
+        Slope(p, dy, dx, stepY, stepX, colour);
+    return static_cast<std::uint32_t>(std::max(dx, dy) + 1);
 }
 
+// Each edge clipped as a line would be, which for a level or upright edge is its range cut to
+// the screen: rows as memset, both columns in one strided loop.
 std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    return Line(s, x1, y1, x2, y1, colour) + Line(s, x2, y1, x2, y2, colour) +
-           Line(s, x2, y2, x1, y2, colour) + Line(s, x1, y2, x1, y1, colour);
+    const int xa = std::max(std::min(x1, x2), 0), xb = std::min(std::max(x1, x2), s.width - 1);
+    const int ya = std::max(std::min(y1, y2), 0), yb = std::min(std::max(y1, y2), s.height - 1);
+    std::uint32_t written = 0;
+    if (xa <= xb) {
+        if (y1 >= 0 && y1 < s.height) written += Row(s, y1, xa, xb, colour);
+        if (y2 >= 0 && y2 < s.height) written += Row(s, y2, xa, xb, colour);
+    }
+    if (ya > yb) return written;
+    const bool left = x1 >= 0 && x1 < s.width, right = x2 >= 0 && x2 < s.width;
+    if (!left && !right) return written;
+    // An edge off the screen writes into the other one, so the loop needs no test.
+    const int a = left ? x1 : x2, b = right ? x2 : x1;
+    std::uint8_t* p = s.pixels + static_cast<std::ptrdiff_t>(ya) * s.width;
+    for (int y = ya; y <= yb; ++y, p += s.width) p[a] = p[b] = colour;
+    return written + static_cast<std::uint32_t>((yb - ya + 1) * (left + right));
 }
 
+// Each of the eight octants is clipped to the steps at which it is on the surface (its points
+// move monotonically in both axes), then written without tests.
 std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour) {
+    if (radius < 0 || radius > kMaxRadius) return reference::Circle(s, xc, yc, radius, colour);
+    std::int16_t heights[kMaxSteps];
+    const int steps = MidpointHeights(radius, heights);
+    const std::ptrdiff_t w = s.width, centre = yc * w + xc;
     std::uint32_t written = 0;
-    auto plot8 = [&](int dx, int dy) {
-        written += Plot(s, xc + dx, yc + dy, colour) + Plot(s, xc - dx, yc + dy, colour) +
-                   Plot(s, xc + dx, yc - dy, colour) + Plot(s, xc - dx, yc - dy, colour) +
-                   Plot(s, xc + dy, yc + dx, colour) + Plot(s, xc - dy, yc + dx, colour) +
-                   Plot(s, xc + dy, yc - dx, colour) + Plot(s, xc - dy, yc - dx, colour);
-    };
-    int x = 0, y = radius, d = 1 - radius;
-    while (x <= y) {
-        plot8(x, y);
-        if (d < 0) {
-            d += 2 * x + 3;
-        } else {
-            d += 2 * (x - y) + 5;
-            --y;
+    for (int sx = -1; sx <= 1; sx += 2) {
+        for (int sy = -1; sy <= 1; sy += 2) {
+            int first, last, hFirst, hLast;
+            // (xc + sx * t, yc + sy * heights[t]): the t range from x, the height range from y.
+            StepRange(xc, sx, s.width, steps, first, last);
+            HeightRange(heights, steps, sy > 0 ? -yc : yc - s.height + 1, sy > 0 ? s.height - 1 - yc : yc,
+                        hFirst, hLast);
+            written += Arc(s.pixels, centre, heights, std::max(first, hFirst), std::min(last, hLast), sx, sy * w,
+                           colour);
+            // (xc + sx * heights[t], yc + sy * t): the t range from y, the height range from x.
+            StepRange(yc, sy, s.height, steps, first, last);
+            HeightRange(heights, steps, sx > 0 ? -xc : xc - s.width + 1, sx > 0 ? s.width - 1 - xc : xc,
+                        hFirst, hLast);
+            written += Arc(s.pixels, centre, heights, std::max(first, hFirst), std::min(last, hLast), sy * w, sx,
+                           colour);
         }
-        ++x;
     }
     return written;
 }

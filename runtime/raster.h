@@ -1,5 +1,6 @@
 // Pixel drawing on an indexed surface: clipped points, lines, boxes and circles.
-// Each function returns the number of pixels it wrote.
+// Each function returns the number of pixels it wrote. The pixels and counts are those of the
+// plain rules in raster_reference.h; these are the fast versions the services use.
 #pragma once
 
 #include <cstdint>
