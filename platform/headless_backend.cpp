@@ -42,6 +42,20 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : options_(std::move(options)), keys_(KeysFromText(options_.keys)) {
     startTickUnits_ = static_cast<std::uint64_t>(
         std::llround(std::floor(options_.timeOfDay * kTicksPerSecond) * options_.readsPerTick));
+    if (options_.paced) pace_.emplace(paceTimer_);
+}
+
+void HeadlessBackend::pixelsWritten(std::uint32_t pixels) {
+    pixelsWritten_ += pixels;
+    if (pace_) pace_->pixelsWritten(pixels);
+}
+
+void HeadlessBackend::screenCleared() {
+    if (pace_) pace_->screenCleared();
+}
+
+void HeadlessBackend::paletteChanged() {
+    if (pace_) pace_->paletteChanged();
 }
 
 void HeadlessBackend::restoreStartupDisplay() {

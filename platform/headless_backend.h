@@ -5,9 +5,11 @@
 
 #include <deque>
 #include <istream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/adapter_pace.h"
 #include "platform/backend.h"
 
 namespace tavik::platform {
@@ -26,7 +28,7 @@ struct HeadlessOptions {
     std::string keys;              // waiting in the buffer at start
     long keyAtPoll = 0;            // this poll (1-based) finds `lateKey` waiting; 0: never
     std::string lateKey = " ";
-    bool paced = false;            // drawing at the window's pace
+    bool paced = false;            // drawing at the window's pace (adapter_pace.h), in real time
     bool realClock = false;        // the host's clocks instead of the virtual one
     int readsPerTick = 540;        // virtual clock: tick reads that make one tick
     std::istream* redirectedInput = nullptr;  // standard input that is not the console
@@ -41,9 +43,9 @@ public:
     VideoMemory& video() override { return video_; }
     bool canShow(DisplayMode, std::string&) override { return true; }
     void switchMode(DisplayMode) override {}
-    void pixelsWritten(std::uint32_t pixels) override { pixelsWritten_ += pixels; }
-    void screenCleared() override {}
-    void paletteChanged() override {}
+    void pixelsWritten(std::uint32_t pixels) override;
+    void screenCleared() override;
+    void paletteChanged() override;
     void textChanged() override {}
     void restoreStartupDisplay() override;
     bool isStartupDisplay() const override;
@@ -88,6 +90,8 @@ private:
     std::uint64_t tickReads_ = 0;   // virtual clock
     std::uint64_t startTickUnits_ = 0;
     double realStart_ = 0.0;        // real clock
+    SteadyPaceTimer paceTimer_;
+    std::optional<AdapterPace> pace_;  // when paced
 };
 
 }  // namespace tavik::platform

@@ -1,0 +1,44 @@
+#include "platform/adapter_pace.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace tavik::platform {
+
+PaceTime SteadyPaceTimer::now() { return PaceClock::now(); }
+
+void SteadyPaceTimer::sleepUntil(PaceTime when) { std::this_thread::sleep_until(when); }
+
+AdapterPace::AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting)
+    : timer_(timer), whileWaiting_(std::move(whileWaiting)) {}
+
+void AdapterPace::pixelsWritten(std::uint32_t pixels) {
+    charge(adapter_costs::kPixelCall + adapter_costs::kPerPixel * pixels);
+}
+
+void AdapterPace::screenCleared() { charge(adapter_costs::kClearScreen); }
+
+void AdapterPace::paletteChanged() { charge(adapter_costs::kSetPalette); }
+
+void AdapterPace::charge(Nanoseconds cost) {
+    const PaceTime now = timer_.now();
+    if (!started_ || now - modelled_ > kMostLag) modelled_ = now;
+    started_ = true;
+    modelled_ += cost;
+    charged_ += cost;
+    if (modelled_ - now >= kLeastSleep) waitUntil(modelled_, now);
+}
+
+void AdapterPace::waitUntil(PaceTime deadline, PaceTime now) {
+    while (now < deadline) {
+        PaceTime wake = deadline;
+        if (whileWaiting_) {
+            const PaceTime wanted = whileWaiting_(now);
+            if (wanted > now) wake = std::min(wake, wanted);
+        }
+        timer_.sleepUntil(wake);
+        now = timer_.now();
+    }
+}
+
+}  // namespace tavik::platform
