@@ -1,0 +1,204 @@
+// One pass of the pattern cycle's items drawn three ways, whole and phase by phase:
+//   tavik        the project's services on the headless framebuffer, unpaced;
+//   sdl_software SDL2's software renderer on an 8-bit SDL surface;
+//   store_floor  one byte store per pixel the project's pass writes, in sequence.
+// Only the drawing is timed: the items are taken from the show's trace beforehand, and the
+// clears and palette changes between phases are left out (what is on the screen does not change
+// what drawing costs).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/pass_items.h"
+#include "platform/headless_backend.h"
+#include "runtime/program.h"
+#include "runtime/raster.h"
+#include "runtime/screen_services.h"
+
+namespace tavik::bench {
+namespace {
+
+using Phases = std::vector<const Phase*>;
+
+Phases AllPhases() {
+    Phases all;
+    for (const auto& p : Pass().phases) all.push_back(&p);
+    return all;
+}
+
+void CountItems(benchmark::State& state, const Phases& phases) {
+    long items = 0;
+    for (const Phase* p : phases) items += p->items;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * items);
+    state.counters["items"] = static_cast<double>(items);
+}
+
+void ThroughServices(const Phase& phase) {
+    for (const Draw& d : phase.draws) {
+        switch (d.kind) {
+            case Draw::Point: SetColor(d.colour), PlotPoint(d.a, d.b); break;
+            case Draw::Line: SetColor(d.colour), DrawLine(d.a, d.b, d.c, d.d); break;
+            case Draw::Box: DrawBox(d.a, d.b, d.c, d.d, d.colour); break;
+            case Draw::Circle: DrawCircle(d.a, d.b, static_cast<float>(d.c), d.colour); break;
+        }
+    }
+}
+
+void Tavik(benchmark::State& state, Phases phases) {
+    platform::HeadlessBackend backend;
+    RunProgram(
+        [&] {
+            SetScreenMode(Mode640);
+            for (auto _ : state)
+                for (const Phase* p : phases) ThroughServices(*p);
+        },
+        backend);
+    CountItems(state, phases);
+}
+
+// The midpoint circle's eight-way set, as a user of SDL would hand it to SDL_RenderDrawPoints.
+void MidpointPoints(int xc, int yc, int radius, std::vector<SDL_Point>& out) {
+    out.clear();
+    int x = 0, y = radius, d = 1 - radius;
+    while (x <= y) {
+        const SDL_Point eight[] = {{xc + x, yc + y}, {xc - x, yc + y}, {xc + x, yc - y}, {xc - x, yc - y},
+                                   {xc + y, yc + x}, {xc - y, yc + x}, {xc + y, yc - x}, {xc - y, yc - x}};
+        out.insert(out.end(), std::begin(eight), std::end(eight));
+        if (d < 0) {
+            d += 2 * x + 3;
+        } else {
+            d += 2 * (x - y) + 5;
+            --y;
+        }
+        ++x;
+    }
+}
+
+struct SdlTarget {
+    SdlTarget() {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 8, SDL_PIXELFORMAT_INDEX8);
+        palette = SDL_AllocPalette(16);
+        for (int i = 0; i < 16; ++i) {
+            const auto level = [](int v) { return static_cast<Uint8>((v * 255 + 31) / 63); };
+            const platform::Rgb6 c = Pass().palette[i];
+            colours[i] = {level(c.r), level(c.g), level(c.b), 255};
+        }
+        SDL_SetPaletteColors(palette, colours, 0, 16);
+        SDL_SetSurfacePalette(surface, palette);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        points.reserve(8 * 700);
+    }
+    ~SdlTarget() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreePalette(palette);
+        SDL_FreeSurface(surface);
+    }
+    void colour(int c) {
+        const SDL_Color& k = colours[std::min(c, 15)];
+        SDL_SetRenderDrawColor(renderer, k.r, k.g, k.b, 255);
+    }
+    void draw(const Phase& phase) {
+        for (const Draw& d : phase.draws) {
+            colour(d.colour);
+            switch (d.kind) {
+                case Draw::Point: SDL_RenderDrawPoint(renderer, d.a, d.b); break;
+                case Draw::Line: SDL_RenderDrawLine(renderer, d.a, d.b, d.c, d.d); break;
+                case Draw::Box: {
+                    const SDL_Rect r{std::min(d.a, d.c), std::min(d.b, d.d), std::abs(d.c - d.a) + 1,
+                                     std::abs(d.d - d.b) + 1};
+                    SDL_RenderDrawRect(renderer, &r);
+                    break;
+                }
+                case Draw::Circle:
+                    MidpointPoints(d.a, d.b, d.c, points);
+                    SDL_RenderDrawPoints(renderer, points.data(), static_cast<int>(points.size()));
+                    break;
+            }
+        }
+        SDL_RenderFlush(renderer);
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Palette* palette = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Color colours[16];
+    std::vector<SDL_Point> points;
+};
+
+void SdlSoftware(benchmark::State& state, Phases phases) {
+    SdlTarget target;
+    if (!target.renderer) return state.SkipWithError(SDL_GetError());
+    for (auto _ : state)
+        for (const Phase* p : phases) target.draw(*p);
+    CountItems(state, phases);
+}
+
+// How many pixels each of the phase's draws writes on the project's screen, counted beforehand.
+std::vector<std::uint32_t> PixelCounts(const Phase& phase) {
+    std::vector<std::uint8_t> scratch(640 * 480);
+    const raster::Surface s{scratch.data(), 640, 480};
+    std::vector<std::uint32_t> counts;
+    for (const Draw& d : phase.draws) {
+        switch (d.kind) {
+            case Draw::Point: counts.push_back(raster::Plot(s, d.a, d.b, 1)); break;
+            case Draw::Line: counts.push_back(raster::Line(s, d.a, d.b, d.c, d.d, 1)); break;
+            case Draw::Box: counts.push_back(raster::Box(s, d.a, d.b, d.c, d.d, 1)); break;
+            case Draw::Circle: counts.push_back(raster::Circle(s, d.a, d.b, d.c, 1)); break;
+        }
+    }
+    return counts;
+}
+
+void StoreFloor(benchmark::State& state, Phases phases) {
+    std::vector<std::vector<std::uint32_t>> counts;
+    std::vector<std::vector<std::uint8_t>> colours;
+    long pixels = 0;
+    for (const Phase* p : phases) {
+        counts.push_back(PixelCounts(*p));
+        colours.emplace_back();
+        for (const Draw& d : p->draws) colours.back().push_back(d.colour);
+        for (auto n : counts.back()) pixels += n;
+    }
+    std::vector<std::uint8_t> screen(640 * 480);
+    // Volatile, so that each pixel stays one byte store and is not merged into wider ones.
+    volatile std::uint8_t* const out = screen.data();
+    for (auto _ : state) {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            for (std::size_t i = 0; i < counts[k].size(); ++i) {
+                const std::uint32_t n = counts[k][i];
+                const std::uint8_t c = colours[k][i];
+                if (at + n > screen.size()) at = 0;
+                for (std::uint32_t j = 0; j < n; ++j) out[at + j] = c;
+                at += n;
+            }
+        }
+    }
+    CountItems(state, phases);
+    state.counters["pixels"] = static_cast<double>(pixels);
+}
+
+const bool kRegistered = [] {
+    using Way = void (*)(benchmark::State&, Phases);
+    const std::pair<const char*, Way> ways[] = {
+        {"tavik", Tavik}, {"sdl_software", SdlSoftware}, {"store_floor", StoreFloor}};
+    for (const auto& [name, way] : ways)
+        benchmark::RegisterBenchmark((std::string("BM_Pass/") + name).c_str(),
+                                     [way = way](benchmark::State& s) { way(s, AllPhases()); })
+            ->Unit(benchmark::kMillisecond);
+    const char* phases[] = {"dots", "lines", "fans", "bursts", "boxes", "circles"};
+    for (std::size_t i = 0; i < std::size(phases); ++i)
+        for (const auto& [name, way] : ways)
+            benchmark::RegisterBenchmark((std::string("BM_Phase/") + phases[i] + "/" + name).c_str(),
+                                         [way = way, i](benchmark::State& s) { way(s, {&Pass().phases[i]}); })
+                ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+}  // namespace
+}  // namespace tavik::bench
