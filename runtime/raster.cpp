@@ -111,8 +111,8 @@ int MidpointHeights(int radius, std::int16_t* heights) {
 }
 
 // Writes the octant's pixels at index centre + t * tStride + heights[t] * hStride, t in [first, last).
-std::uint32_t Arc(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_t* heights, int first, int last,
-                  std::ptrdiff_t tStride, std::ptrdiff_t hStride, std::uint8_t colour) {
+std::uint32_t Arc(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_t* heights, int first,
+                  int last, std::ptrdiff_t tStride, std::ptrdiff_t hStride, std::uint8_t colour) {
     if (first >= last) return 0;
     std::uint8_t* p = pixels + (centre + first * tStride);
 #pragma GCC unroll 4
@@ -122,8 +122,9 @@ std::uint32_t Arc(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_
 
 // The steps [first, last) at which lo <= heights[t] <= hi; heights never grow with t.
 void HeightRange(const std::int16_t* heights, int steps, int lo, int hi, int& first, int& last) {
-    first = static_cast<int>(std::partition_point(heights, heights + steps, [hi](int h) { return h > hi; }) - heights);
-    last = static_cast<int>(std::partition_point(heights, heights + steps, [lo](int h) { return h >= lo; }) - heights);
+    const std::int16_t* end = heights + steps;
+    first = static_cast<int>(std::partition_point(heights, end, [hi](int h) { return h > hi; }) - heights);
+    last = static_cast<int>(std::partition_point(heights, end, [lo](int h) { return h >= lo; }) - heights);
 }
 
 // The steps [first, last) at which 0 <= centre + sign * t < size.
@@ -206,14 +207,14 @@ std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour)
             StepRange(xc, sx, s.width, steps, first, last);
             HeightRange(heights, steps, sy > 0 ? -yc : yc - s.height + 1, sy > 0 ? s.height - 1 - yc : yc,
                         hFirst, hLast);
-            written += Arc(s.pixels, centre, heights, std::max(first, hFirst), std::min(last, hLast), sx, sy * w,
-                           colour);
+            written += Arc(s.pixels, centre, heights, std::max(first, hFirst), std::min(last, hLast), sx,
+                           sy * w, colour);
             // (xc + sx * heights[t], yc + sy * t): the t range from y, the height range from x.
             StepRange(yc, sy, s.height, steps, first, last);
             HeightRange(heights, steps, sx > 0 ? -xc : xc - s.width + 1, sx > 0 ? s.width - 1 - xc : xc,
                         hFirst, hLast);
-            written += Arc(s.pixels, centre, heights, std::max(first, hFirst), std::min(last, hLast), sy * w, sx,
-                           colour);
+            written += Arc(s.pixels, centre, heights, std::max(first, hFirst), std::min(last, hLast),
+                           sy * w, sx, colour);
         }
     }
     return written;
