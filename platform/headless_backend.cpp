@@ -19,9 +19,9 @@ ClockReading FromSeconds(double seconds) {
     return c;
 }
 
-const HostClock& RealClock() {
-    static const HostClock clock;
-    return clock;
+const TickCounter& RealTicks() {
+    static const TickCounter ticks;
+    return ticks;
 }
 
 }  // namespace
@@ -65,11 +65,14 @@ void HeadlessBackend::restoreStartupDisplay() {
     video_.rows = kTextRows;
     video_.cells.fill({});
     video_.cursorRow = video_.cursorColumn = 1;
+    startupShown_ = true;
 }
 
+// The memory screen is always 80x25; a start-up display of another geometry stays in force
+// until the first mode switch.
 bool HeadlessBackend::isStartupDisplay() const {
-    return video_.mode == DisplayMode::Text && video_.columns == kTextColumns &&
-           video_.rows == options_.startupRows;
+    return startupShown_ || (video_.mode == DisplayMode::Text && video_.columns == kTextColumns &&
+                             video_.rows == options_.startupRows);
 }
 
 std::optional<PcKey> HeadlessBackend::takeKey() {
@@ -97,12 +100,12 @@ double HeadlessBackend::elapsedSeconds() {
 }
 
 ClockReading HeadlessBackend::clock() {
-    if (options_.realClock) return RealClock().timeOfDay();
+    if (options_.realClock) return LocalTimeOfDay();
     return FromSeconds(options_.timeOfDay + elapsedSeconds());
 }
 
 std::uint32_t HeadlessBackend::ticks() {
-    if (options_.realClock) return RealClock().ticks();
+    if (options_.realClock) return RealTicks().at(std::chrono::steady_clock::now());
     return static_cast<std::uint32_t>((startTickUnits_ + tickReads_++) / options_.readsPerTick);
 }
 

@@ -42,7 +42,7 @@ public:
 
     VideoMemory& video() override { return video_; }
     bool canShow(DisplayMode, std::string&) override { return true; }
-    void switchMode(DisplayMode) override {}
+    void switchMode(DisplayMode) override { startupShown_ = false; }
     void pixelsWritten(std::uint32_t pixels) override;
     void screenCleared() override;
     void paletteChanged() override;
@@ -86,6 +86,7 @@ private:
     int bells_ = 0;
     bool systemBreakHandling_ = true;
     bool consoleRestored_ = false;
+    bool startupShown_ = true;
     std::uint64_t pixelsWritten_ = 0;
     std::uint64_t tickReads_ = 0;   // virtual clock
     std::uint64_t startTickUnits_ = 0;

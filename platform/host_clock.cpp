@@ -1,44 +1,45 @@
 #include "platform/host_clock.h"
 
-#include <chrono>
-#include <ctime>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tavik::platform {
 namespace {
 
-double MonotonicSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+struct LocalNow {
+    tm fields;
+    long nanoseconds;
+};
 
-double SecondsSinceLocalMidnight() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const double fraction = duration<double>(now - system_clock::from_time_t(t)).count();
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+LocalNow ReadLocalNow() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    LocalNow now{};
+    ::localtime_r(&ts.tv_sec, &now.fields);
+    now.nanoseconds = ts.tv_nsec;
+    return now;
 }
 
 }  // namespace
 
-HostClock::HostClock() : midnightOffsetSeconds_(SecondsSinceLocalMidnight() - MonotonicSeconds()) {}
-
-ClockReading HostClock::timeOfDay() const {
-    const double s = SecondsSinceLocalMidnight();
-    long hundredths = static_cast<long>(s * 100.0) % (86400L * 100);
-    ClockReading c;
-    c.hundredths = static_cast<int>(hundredths % 100);
-    hundredths /= 100;
-    c.seconds = static_cast<int>(hundredths % 60);
-    c.minutes = static_cast<int>(hundredths / 60 % 60);
-    c.hours = static_cast<int>(hundredths / 3600);
-    return c;
+ClockReading LocalTimeOfDay() {
+    const LocalNow now = ReadLocalNow();
+    return {now.fields.tm_hour, now.fields.tm_min, std::min(now.fields.tm_sec, 59),
+            static_cast<int>(now.nanoseconds / 10'000'000)};
 }
 
-std::uint32_t HostClock::ticks() const {
-    return static_cast<std::uint32_t>((MonotonicSeconds() + midnightOffsetSeconds_) * kTicksPerSecond);
+TickCounter::TickCounter() {
+    start_ = std::chrono::steady_clock::now();
+    const LocalNow now = ReadLocalNow();
+    secondsAtStart_ = (now.fields.tm_hour * 60 + now.fields.tm_min) * 60.0 + now.fields.tm_sec +
+                      now.nanoseconds / 1e9;
+}
+
+std::uint32_t TickCounter::at(SteadyTime now) const {
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    return static_cast<std::uint32_t>(std::floor((secondsAtStart_ + elapsed) * kTicksPerSecond));
 }
 
 }  // namespace tavik::platform

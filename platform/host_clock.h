@@ -1,21 +1,29 @@
-// The host's clocks as the PC's: the local time of day, and the system timer tick counted
-// from local midnight on a monotonic clock, so it never jumps.
+// The host's clocks as the PC's: the time of day, and the timer tick counted from midnight.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "platform/backend.h"
 
 namespace tavik::platform {
 
-class HostClock {
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Local wall-clock time, to the hundredth.
+ClockReading LocalTimeOfDay();
+
+class TickCounter {
 public:
-    HostClock();
-    ClockReading timeOfDay() const;
-    std::uint32_t ticks() const;
+    // Anchors the count at the local midnight before now.
+    TickCounter();
+    // Ticks since that midnight. Counted on the monotonic clock, so it never jumps back or
+    // ahead when the wall clock is set.
+    std::uint32_t at(SteadyTime now) const;
 
 private:
-    double midnightOffsetSeconds_;  // seconds since local midnight at the monotonic origin
+    double secondsAtStart_;
+    SteadyTime start_;
 };
 
 }  // namespace tavik::platform

@@ -7,8 +7,9 @@
 #include <deque>
 #include <vector>
 
+#include "platform/adapter_pace.h"
 #include "platform/host/console_io.h"
-#include "platform/host/host_clock.h"
+#include "platform/host_clock.h"
 #include "platform/host/pc_keys.h"
 #include "platform/host/sdl_window.h"
 #include "platform/host/signals.h"
@@ -73,14 +74,21 @@ public:
         service(std::chrono::steady_clock::now());
     }
 
-    void pixelsWritten(std::uint32_t) override { pictureChanged(); }
-    void paletteChanged() override { pictureChanged(); }
+    void pixelsWritten(std::uint32_t pixels) override {
+        window_.markChanged();
+        pace_.pixelsWritten(pixels);
+        service(std::chrono::steady_clock::now());
+    }
+    void paletteChanged() override {
+        window_.markChanged();
+        pace_.paletteChanged();
+        service(std::chrono::steady_clock::now());
+    }
     void screenCleared() override {
-        if (shown_ == DisplayMode::Text) {
-            showText(true);
-        } else {
-            pictureChanged();
-        }
+        if (shown_ == DisplayMode::Text) return showText(true);
+        window_.markChanged();
+        pace_.screenCleared();
+        service(std::chrono::steady_clock::now());
     }
     void textChanged() override {
         if (shown_ == DisplayMode::Text) showText(false);
@@ -151,9 +159,10 @@ public:
     void restoreConsole() override { restoreTerminal(); }
 
 private:
-    void pictureChanged() {
-        window_.markChanged();
-        service(std::chrono::steady_clock::now());
+    // While the modelled adapter is ahead of real time: present and answer the window.
+    PaceTime whilePaced(PaceTime now) {
+        service(now);
+        return window_.nextPresentation();
     }
 
     // Done from every call into the back end: signals, the window's events and presentation.
@@ -282,6 +291,8 @@ private:
     std::deque<PcKey> typeAhead_;
     TickCounter ticks_;
     LineReader stdinLines_;
+    SteadyPaceTimer paceTimer_;
+    AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }};
 
     DisplayMode shown_ = DisplayMode::Text;
     bool frozen_ = false;  // the start-up display is back: the terminal keeps what it has

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/host/host_clock.h"
+#include "platform/host_clock.h"
 #include "platform/video_memory.h"
 
 namespace tavik::platform {
