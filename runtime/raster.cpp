@@ -96,45 +96,81 @@ void Slope(std::uint8_t* p, int major, int minor, std::ptrdiff_t majorStep, std:
 }
 
 // The steps of the midpoint circle: at step t the octant point is (t, heights[t]); the number
-// of steps. The decision flips unpredictably, so it selects rather than branches.
+// of steps.
 int MidpointHeights(int radius, std::int16_t* heights) {
     int t = 0, y = radius, d = 1 - radius;
     while (t <= y) {
         heights[t] = static_cast<std::int16_t>(y);
-        const int across = 2 * t + 3, down = across + 2 - 2 * y;
-        const bool stepsDown = d >= 0;
-        d += stepsDown ? down : across;
-        y -= stepsDown;
+        if (d < 0) {
+            d += 2 * t + 3;
+        } else {
+            d += 2 * (t - y) + 5;
+            --y;
+        }
         ++t;
     }
     return t;
 }
 
-// Writes the octant's pixels at index centre + t * tStride + heights[t] * hStride, t in [first, last).
-std::uint32_t Arc(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_t* heights, int first,
-                  int last, std::ptrdiff_t tStride, std::ptrdiff_t hStride, std::uint8_t colour) {
-    if (first >= last) return 0;
-    std::uint8_t* p = pixels + (centre + first * tStride);
+struct Steps {
+    int first, last;  // [first, last)
+};
+
+// Writes the octant's pixels at index centre + t * tStride + heights[t] * hStride.
+std::uint32_t Arc(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_t* heights, Steps steps,
+                  std::ptrdiff_t tStride, std::ptrdiff_t hStride, std::uint8_t colour) {
+    if (steps.first >= steps.last) return 0;
+    std::uint8_t* p = pixels + (centre + steps.first * tStride);
 #pragma GCC unroll 4
-    for (int t = first; t < last; ++t, p += tStride) p[heights[t] * hStride] = colour;
-    return static_cast<std::uint32_t>(last - first);
+    for (int t = steps.first; t < steps.last; ++t, p += tStride) p[heights[t] * hStride] = colour;
+    return static_cast<std::uint32_t>(steps.last - steps.first);
 }
 
-// The steps [first, last) at which lo <= heights[t] <= hi; heights never grow with t.
-void HeightRange(const std::int16_t* heights, int steps, int lo, int hi, int& first, int& last) {
+// Two octants mirrored about the centre column share their rows: where both are on the screen,
+// one loop writes the pair. Level octants stand at row heights[t] and columns +-t, upright ones
+// at row t and columns +-heights[t]; `rowStride` is the signed width.
+std::uint32_t MirroredArcs(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_t* heights,
+                           Steps right, Steps left, bool level, std::ptrdiff_t rowStride, std::uint8_t colour) {
+    Steps both{std::max(right.first, left.first), std::min(right.last, left.last)};
+    if (both.first >= both.last) both = {0, 0};
+    std::uint8_t* middle = pixels + centre;
+    if (level) {
+        for (int t = both.first; t < both.last; ++t) {
+            std::uint8_t* row = middle + heights[t] * rowStride;
+            row[t] = row[-t] = colour;
+        }
+    } else {
+        std::uint8_t* row = middle + both.first * rowStride;
+        for (int t = both.first; t < both.last; ++t, row += rowStride) row[heights[t]] = row[-heights[t]] = colour;
+    }
+    const std::ptrdiff_t rightT = level ? 1 : rowStride, rightH = level ? rowStride : 1;
+    const std::ptrdiff_t leftT = level ? -1 : rowStride, leftH = level ? rowStride : -1;
+    return 2 * static_cast<std::uint32_t>(both.last - both.first) +
+           Arc(pixels, centre, heights, {right.first, std::min(right.last, both.first)}, rightT, rightH, colour) +
+           Arc(pixels, centre, heights, {std::max(right.first, both.last), right.last}, rightT, rightH, colour) +
+           Arc(pixels, centre, heights, {left.first, std::min(left.last, both.first)}, leftT, leftH, colour) +
+           Arc(pixels, centre, heights, {std::max(left.first, both.last), left.last}, leftT, leftH, colour);
+}
+
+// The steps at which lo <= heights[t] <= hi; heights never grow with t.
+// Most circles are cut on few sides, so the ends are looked at before searching.
+Steps HeightRange(const std::int16_t* heights, int steps, int lo, int hi) {
     const std::int16_t* end = heights + steps;
-    first = static_cast<int>(std::partition_point(heights, end, [hi](int h) { return h > hi; }) - heights);
-    last = static_cast<int>(std::partition_point(heights, end, [lo](int h) { return h >= lo; }) - heights);
+    auto above = [hi](int h) { return h > hi; };
+    auto atLeast = [lo](int h) { return h >= lo; };
+    return {heights[0] <= hi ? 0 : static_cast<int>(std::partition_point(heights, end, above) - heights),
+            end[-1] >= lo ? steps : static_cast<int>(std::partition_point(heights, end, atLeast) - heights)};
 }
 
-// The steps [first, last) at which 0 <= centre + sign * t < size.
-void StepRange(int centre, int sign, int size, int steps, int& first, int& last) {
+// The steps at which 0 <= centre + sign * t < size.
+Steps StepRange(int centre, int sign, int size, int steps) {
     // sign +1: -centre <= t <= size - 1 - centre; sign -1: centre - size + 1 <= t <= centre.
     const int lo = sign > 0 ? -centre : centre - size + 1;
     const int hi = sign > 0 ? size - 1 - centre : centre;
-    first = std::max(lo, 0);
-    last = std::min(hi + 1, steps);
+    return {std::max(lo, 0), std::min(hi + 1, steps)};
 }
+
+Steps Both(Steps a, Steps b) { return {std::max(a.first, b.first), std::min(a.last, b.last)}; }
 
 // Radii whose steps fit the buffer: every radius a 16-bit service argument can give.
 constexpr int kMaxRadius = 32767;
@@ -193,29 +229,26 @@ std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour
 }
 
 // Each of the eight octants is clipped to the steps at which it is on the surface (its points
-// move monotonically in both axes), then written without tests.
+// move monotonically in both axes), then written without tests, mirrored pairs together.
 std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour) {
     if (radius < 0 || radius > kMaxRadius) return reference::Circle(s, xc, yc, radius, colour);
     std::int16_t heights[kMaxSteps];
     const int steps = MidpointHeights(radius, heights);
     const std::ptrdiff_t w = s.width, centre = yc * w + xc;
+    // Heights that keep a point's column xc +- h, or its row yc +- h, on the surface.
+    const Steps rightOfCentre = HeightRange(heights, steps, -xc, s.width - 1 - xc);
+    const Steps leftOfCentre = HeightRange(heights, steps, xc - s.width + 1, xc);
+    const Steps rightSteps = StepRange(xc, 1, s.width, steps), leftSteps = StepRange(xc, -1, s.width, steps);
     std::uint32_t written = 0;
-    for (int sx = -1; sx <= 1; sx += 2) {
-        for (int sy = -1; sy <= 1; sy += 2) {
-            int first, last, hFirst, hLast;
-            // (xc + sx * t, yc + sy * heights[t]): the t range from x, the height range from y.
-            StepRange(xc, sx, s.width, steps, first, last);
-            HeightRange(heights, steps, sy > 0 ? -yc : yc - s.height + 1, sy > 0 ? s.height - 1 - yc : yc,
-                        hFirst, hLast);
-            written += Arc(s.pixels, centre, heights, std::max(first, hFirst), std::min(last, hLast), sx,
-                           sy * w, colour);
-            // (xc + sx * heights[t], yc + sy * t): the t range from y, the height range from x.
-            StepRange(yc, sy, s.height, steps, first, last);
-            HeightRange(heights, steps, sx > 0 ? -xc : xc - s.width + 1, sx > 0 ? s.width - 1 - xc : xc,
-                        hFirst, hLast);
-            written += Arc(s.pixels, centre, heights, std::max(first, hFirst), std::min(last, hLast),
-                           sy * w, sx, colour);
-        }
+    for (int sy = -1; sy <= 1; sy += 2) {
+        // Level octants (xc +- t, yc + sy * heights[t]), upright ones (xc +- heights[t], yc + sy * t).
+        const Steps rows = sy > 0 ? HeightRange(heights, steps, -yc, s.height - 1 - yc)
+                                  : HeightRange(heights, steps, yc - s.height + 1, yc);
+        written += MirroredArcs(s.pixels, centre, heights, Both(rightSteps, rows), Both(leftSteps, rows), true,
+                                sy * w, colour);
+        const Steps upright = StepRange(yc, sy, s.height, steps);
+        written += MirroredArcs(s.pixels, centre, heights, Both(upright, rightOfCentre),
+                                Both(upright, leftOfCentre), false, sy * w, colour);
     }
     return written;
 }
