@@ -1,8 +1,8 @@
 // TickDelay and the intro against the host's real clock. Run on an idle machine:
 //   tavik-bench --benchmark_filter='TickDelay|Intro'
-// TickDelay/10 and /55 report how far a wait lies from its milliseconds; TickDelay/54 runs
-// exactly the calibrated count of turns, so its length over one tick is the cost of a wait turn
-// over the cost of a calibration turn (1.0 when the two loops cost the same).
+// TickDelay/10 and /55 show how long a wait lasts against its milliseconds (the tick being taken
+// as 54 ms, a wait runs 54.925 / 54 of them when both loops cost the same); TickDelay/54 runs
+// exactly the calibrated count of turns, one tick's worth.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/headless_backend.h"
 #include "runtime/program.h"
@@ -53,6 +54,30 @@ void BM_TickDelay(benchmark::State& state) {
 }
 BENCHMARK(BM_TickDelay)->Arg(10)->Arg(54)->Arg(55)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A wait turn against a calibration turn, taken in pairs close in time so that the load of the
+// machine weighs on both alike: calibrate, then time TickDelay(54), which runs the counted
+// turns once more. Its length in ticks is the cost of a wait turn over a calibration turn.
+void BM_WaitTurnOverCalibrationTurn(benchmark::State& state) {
+    std::vector<double> ratios;
+    RunOnRealClock([&] {
+        for (auto _ : state) {
+            ForgetTickCalibration();
+            TickDelay(0);
+            const auto start = Clock::now();
+            TickDelay(54);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            ratios.push_back(seconds * 1000 / kTickMs);
+        }
+    });
+    std::sort(ratios.begin(), ratios.end());
+    const auto quantile = [&](double q) { return ratios[static_cast<std::size_t>(q * (ratios.size() - 1))]; };
+    state.counters["ratio_p25"] = quantile(0.25);
+    state.counters["ratio_median"] = quantile(0.5);
+    state.counters["ratio_p75"] = quantile(0.75);
+}
+BENCHMARK(BM_WaitTurnOverCalibrationTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // The first call: to the next tick edge, then one whole tick. Each run starts at another
 // point of the tick.

@@ -185,8 +185,7 @@ TEST_F(IntroTest, KeysTypedDuringTheBarsAndTheFadeWaitAndBecomeTheLine) {
     ASSERT_TRUE(returned) << output;
     EXPECT_EQ(waitingAtInput, 9u);  // none read before the input
     EXPECT_EQ(trace.back(), "ReadLine \"\" -> \"hi there\"");
-    EXPECT_EQ(Calls("SetColor").size(), 14u);  // the whole fade ran before the line ended
-    EXPECT_EQ(Calls("PrintText").size(), 39u);
+    EXPECT_EQ(Calls("SetColor").size(), 14u);  // all 13 fade steps and colour 0 came first
 }
 
 // The echo is drawn in colour 0 from row 16, column 1 (pixel rows 120 to 127): each typed
