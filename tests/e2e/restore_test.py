@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Every way out of tavik leaves the terminal as it was found: the same settings (stty -g), the
+cursor visible, the attributes reset for the shell's next text, and no escape sequences or key
+echoes left on the screen. One row of the table a run.
+
+tavik runs under `sh -c`, not straight from the interactive bash: bash puts back the terminal
+settings of a job that a signal killed, which would hide a way out that does not.
+
+Usage: restore_test.py TAVIK ROW
+"""
+import os
+import re
+import shlex
+import signal
+import sys
+import time
+
+from harness import Run, check, children_of, close_window, into_the_cycle, main_of, program_of, wait_until
+
+FAREWELL = "Thanks For using my Screen Saver!"
+KEY_PROMPT = "Hit any key to return to system"
+STRAY = re.compile(r"\x1b|\^\[|\[\?\d+[hl]|\[\d*(;\d+)*m")
+SGR = re.compile(r"\x1b\[([\d;]*)m")
+
+
+class ShRun(Run):
+    """tavik started by `sh -c` from the pane's shell: `before` and `after` go around it there."""
+
+    def __init__(self, tavik, work, terminal, around=("", "")):
+        self.tavik, self.work, self.terminal = tavik, work, terminal
+        w = shlex.quote(work)
+        # The trap keeps sh going after a Ctrl+C typed for tavik; tavik gets the default action.
+        script = (f"trap : INT; stty -g >{w}/before; {around[0]} \"$0\" {around[1]}; rc=$?; date +%s.%N >{w}/exit_time; "
+                  f"stty -g >{w}/after; echo \"rc=$rc\"; {terminal.signal_waiter('done')}")
+        terminal.type(f"sh -c {shlex.quote(script)} {shlex.quote(tavik)}")
+        terminal.keys("Enter")
+
+    def pid(self):
+        real = os.path.realpath(self.tavik)
+
+        def find():
+            shell = int(self.terminal.tmux("display", "-p", "-t", "e2e", "#{pane_pid}"))
+            for sh in children_of(shell):
+                for pid in children_of(sh):
+                    if program_of(pid) == real:
+                        return pid
+            return None
+
+        return wait_until("the program's process", find, 10)
+
+
+def window(x):
+    found = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    x.run("xdotool", "windowfocus", "--sync", found)
+    return found
+
+
+def in_the_intro(x, terminal):
+    window(x)
+    wait_until("the first bar", lambda: x.screenshot().lit_box(), 10)
+
+
+LAST_GREY = (182, 182, 182)  # the welcome text's last step of the fade, grey level 45
+
+
+def in_the_input(x, terminal):
+    window(x)
+    wait_until("the end of the fade", lambda: LAST_GREY in x.screenshot().colours(step=1), 40)
+    time.sleep(0.1)  # the fade's last delay, 55 ms
+
+
+def in_the_cycle(x, terminal):
+    into_the_cycle(x)
+
+
+def in_the_key_wait(x, terminal):
+    """No display: the report in the terminal, which then waits for a key."""
+    wait_until("the key prompt", lambda: KEY_PROMPT in terminal.screen(), 10)
+
+
+def ended(run, code, timeout=10):
+    got, _ = run.wait_end(timeout)  # also compares the terminal's settings before and after
+    check(got == code, f"exit code {got}, not {code}")
+
+
+def key_in_cycle(tavik, work, x, terminal):
+    run = ShRun(tavik, work, terminal)
+    into_the_cycle(x)
+    x.key("space")
+    ended(run, 0)
+    check(terminal.lines()[0] == FAREWELL, "no farewell")
+
+
+def report_from_redirected_input(tavik, work, x, terminal):
+    """Standard input from /dev/null: the intro's input ends in the report, in graphics mode."""
+    run = ShRun(tavik, work, terminal, ("", "</dev/null"))
+    window(x)
+    ended(run, 0, 40)  # after the whole intro
+    check("Input past end of file in module TAVIK" in terminal.screen(), "no report on the terminal")
+
+
+def key_after_report(tavik, work, x, terminal):
+    run = ShRun(tavik, work, terminal, ("env -u DISPLAY", ""))
+    in_the_key_wait(x, terminal)
+    run.press_until_end(lambda: terminal.type("x"))
+    ended(run, 0)
+
+
+def terminal_ctrl_c_in_intro(tavik, work, x, terminal):
+    """Ctrl+C typed in the terminal during the bars is a key for the intro's input: *Break*."""
+    run = ShRun(tavik, work, terminal)
+    in_the_intro(x, terminal)
+    terminal.keys("C-c")
+    wait_until("the key prompt", lambda: KEY_PROMPT in terminal.screen(), 30)
+    run.press_until_end(lambda: x.key("space"))
+    ended(run, 0)
+    check("*Break*" in terminal.screen(), "no *Break*")
+
+
+def window_closed_in_input(tavik, work, x, terminal):
+    run = ShRun(tavik, work, terminal)
+    found = window(x)
+    in_the_input(x, terminal)
+    close_window(x.display, found)
+    ended(run, 0)
+
+
+def signal_in(stage, number, around=("", "")):
+    def row(tavik, work, x, terminal):
+        run = ShRun(tavik, work, terminal, around)
+        stage(x, terminal)
+        os.kill(run.pid(), number)
+        ended(run, 128 + number)
+    return row
+
+
+NO_DISPLAY = ("env -u DISPLAY", "")
+
+ROWS = {
+    "key-in-cycle": key_in_cycle,
+    "report-from-redirected-input": report_from_redirected_input,
+    "key-after-report": key_after_report,
+    "terminal-ctrl-c-in-intro": terminal_ctrl_c_in_intro,
+    "window-closed-in-input": window_closed_in_input,
+    "sigterm-in-intro": signal_in(in_the_intro, signal.SIGTERM),
+    "sighup-in-input": signal_in(in_the_input, signal.SIGHUP),
+    "sigquit-in-cycle": signal_in(in_the_cycle, signal.SIGQUIT),
+    "sigterm-in-key-wait": signal_in(in_the_key_wait, signal.SIGTERM, NO_DISPLAY),
+    "sighup-in-key-wait": signal_in(in_the_key_wait, signal.SIGHUP, NO_DISPLAY),
+}
+
+# A crash signal: restore, then die as the signal says.
+CRASH_ROWS = {
+    "sigsegv-in-cycle": signal_in(in_the_cycle, signal.SIGSEGV),
+    "sigabrt-in-input": signal_in(in_the_input, signal.SIGABRT),
+    "sigsegv-in-key-wait": signal_in(in_the_key_wait, signal.SIGSEGV, NO_DISPLAY),
+}
+
+
+def restored(terminal):
+    """What every row ends with, besides the settings that the run compares."""
+    check(terminal.tmux("display", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1", "the cursor is hidden")
+    screen = terminal.screen()
+    check(not STRAY.search(screen), "stray escapes on the terminal:\n" + screen)
+    styled = terminal.screen(escapes=True).split("\n")
+    rc = next((line for line in styled if re.fullmatch(r"rc=\d+\s*", SGR.sub("", line))), "")
+    check(rc, "no exit code line on the terminal")
+    attributes = [a for a in SGR.findall(rc) if a not in ("", "0", "39", "49", "39;49")]
+    check(not attributes, f"the shell's next text has the attributes {attributes}: {rc!r}")
+
+
+if __name__ == "__main__":
+    tavik, row = sys.argv[1], {**ROWS, **CRASH_ROWS}[sys.argv[2]]
+    main_of(lambda work, x, terminal: (row(tavik, work, x, terminal), restored(terminal)))
