@@ -6,11 +6,15 @@
 
 namespace tavik {
 
-void SetServiceHooks(ServiceHooks hooks) { detail::services.hooks = std::move(hooks); }
+void SetServiceHooks(ServiceHooks hooks) {
+    detail::services.hooks = std::move(hooks);
+    detail::services.tracing = static_cast<bool>(detail::services.hooks.trace);
+}
 
 int RunProgram(const std::function<void()>& show, platform::Backend& backend) {
     auto& s = detail::services;
     s.backend = &backend;
+    s.video = &backend.video();
     s.foreground = 7;
     s.background = 0;
     s.random = detail::kInitialRandomState;

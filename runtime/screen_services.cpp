@@ -185,7 +185,7 @@ Text PollKey(Site) {
             key = {'\0', static_cast<char>(k->scan)};
         break;
     }
-    call.result(trace::QuoteText(key));
+    if (call.active()) call.result(trace::QuoteText(key));
     if (!key.empty() && services.hooks.keyPolled) services.hooks.keyPolled(key);
     return key;
 }

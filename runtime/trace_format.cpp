@@ -50,41 +50,11 @@ std::string_view ModeName(ScreenMode mode) {
     return "?";
 }
 
-Call::Call(std::string_view name) : active_(static_cast<bool>(detail::services.hooks.trace)) {
-    if (active_) line_ = name;
-}
-
-Call::~Call() {
-    if (active_) detail::services.hooks.trace(line_);
-}
-
-Call& Call::arg(long v) {
-    if (active_) (line_ += ' ') += std::to_string(v);
+Call& Call::add(std::string_view part) {
+    (line_ += ' ') += part;
     return *this;
 }
 
-Call& Call::arg(float v) {
-    if (active_) (line_ += ' ') += FormatFloat(v);
-    return *this;
-}
-
-Call& Call::arg(ScreenMode m) {
-    if (active_) (line_ += ' ') += ModeName(m);
-    return *this;
-}
-
-Call& Call::text(std::string_view t) {
-    if (active_) (line_ += ' ') += QuoteText(t);
-    return *this;
-}
-
-Call& Call::word(std::string_view w) {
-    if (active_) (line_ += ' ') += w;
-    return *this;
-}
-
-void Call::result(std::string_view value) {
-    if (active_) (line_ += " -> ") += value;
-}
+void Call::emit() { detail::services.hooks.trace(line_); }
 
 }  // namespace tavik::trace

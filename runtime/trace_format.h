@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "runtime/screen_services.h"
+#include "runtime/services_state.h"
 
 namespace tavik::trace {
 
@@ -17,22 +18,36 @@ std::string EscapeText(std::string_view bytes);
 std::string FormatFloat(float v);
 std::string_view ModeName(ScreenMode mode);
 
-// Builds the line of one call when tracing is on; costs a test of a flag when it is off.
+// Whether the program's service calls are being traced (a hook is set).
+inline bool TraceOn() { return detail::services.tracing; }
+
+// Builds the line of one call when tracing is on; costs a test of a flag when it is off, so
+// everything here that runs with tracing off is inline.
 class Call {
 public:
-    explicit Call(std::string_view name);
+    explicit Call(std::string_view name) : active_(TraceOn()) {
+        if (active_) line_ = name;
+    }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
-    ~Call();  // emits the line, also when the call ends the program
+    ~Call() {  // emits the line, also when the call ends the program
+        if (active_) emit();
+    }
 
-    Call& arg(long v);
-    Call& arg(float v);
-    Call& arg(ScreenMode m);
-    Call& text(std::string_view t);
-    Call& word(std::string_view w);
-    void result(std::string_view quotedOrNumber);
+    Call& arg(long v) { return active_ ? add(std::to_string(v)) : *this; }
+    Call& arg(float v) { return active_ ? add(FormatFloat(v)) : *this; }
+    Call& arg(ScreenMode m) { return active_ ? add(ModeName(m)) : *this; }
+    Call& text(std::string_view t) { return active_ ? add(QuoteText(t)) : *this; }
+    Call& word(std::string_view w) { return active_ ? add(w) : *this; }
+    void result(std::string_view value) {
+        if (active_) (line_ += " -> ") += value;
+    }
+    bool active() const { return active_; }
 
 private:
+    Call& add(std::string_view part);
+    void emit();
+
     bool active_;
     std::string line_;
 };
