@@ -18,6 +18,23 @@ import time
 from harness import Run, check, children_of, close_window, into_the_cycle, main_of, program_of, wait_until
 
 FAREWELL = "Thanks For using my Screen Saver!"
+FAREWELL_LINES = [
+    FAREWELL,
+    "Remember I'm Only 14. With that in mind this dosen't suck that bad.",
+    "My name Is Orvan Mesko You will probablly see it somewhere in the Future.",
+    "But most of my work will be under my Call Sign! Which I",
+    "will keep to myself.",
+    "",
+    "This is mearly a Programing Exercise. I did this Early in 93.",
+    "It is August 4th today. So It's been A while since Scince I",
+    "SCREWED with it.",
+    "",
+    "I am currently working on a game. It has now- Sound Blaster",
+    "Support. With some nice digitized sounds. And pretty VGA Graphics.",
+    "But the actuall game is Pretty Pathetic For NOW that is.",
+    "",
+    "L8r",
+]
 KEY_PROMPT = "Hit any key to return to system"
 STRAY = re.compile(r"\x1b|\^\[|\[\?\d+[hl]|\[\d*(;\d+)*m")
 SGR = re.compile(r"\x1b\[([\d;]*)m")
@@ -125,6 +142,47 @@ def window_closed_in_input(tavik, work, x, terminal):
     ended(run, 0)
 
 
+def resize(terminal, columns, rows):
+    terminal.tmux("resize-window", "-t", "e2e", "-x", str(columns), "-y", str(rows))
+    wait_until("the new size", lambda: len(terminal.lines()) >= rows and
+               terminal.tmux("display", "-p", "-t", "e2e", "#{pane_width}x#{pane_height}").strip()
+               == f"{columns}x{rows}", 5)
+
+
+def farewell_drawn_for(terminal, columns):
+    """Each farewell line cut at the terminal's width, none wrapped onto the next row."""
+    shown = [line.rstrip() for line in terminal.lines()]
+    end = next(i for i, line in enumerate(shown) if line.startswith("rc="))
+    expected = [line[:columns].rstrip() for line in FAREWELL_LINES]
+    block = shown[:end]
+    while block and not block[-1]:
+        block.pop()  # the rows between the farewell and the command line
+    check(len(block) >= 5 and any(expected[i:i + len(block)] == block for i in range(len(expected))),
+          f"the farewell is not cut at {columns} columns:\n" + "\n".join(shown))
+
+
+def resized_in_cycle(tavik, work, x, terminal):
+    """Smaller than the text screen when the farewell comes: its top-left part, cut, not wrapped."""
+    run = ShRun(tavik, work, terminal)
+    into_the_cycle(x)
+    resize(terminal, 40, 10)
+    x.key("space")
+    ended(run, 0)
+    farewell_drawn_for(terminal, 40)
+
+
+def shrunk_in_intro_grown_in_cycle(tavik, work, x, terminal):
+    run = ShRun(tavik, work, terminal)
+    in_the_intro(x, terminal)
+    resize(terminal, 80, 24)
+    into_the_cycle(x)
+    resize(terminal, 80, 25)
+    x.key("space")
+    ended(run, 0)
+    farewell_drawn_for(terminal, 80)
+    check(terminal.lines()[0] == FAREWELL, "the farewell does not start on the first row")
+
+
 def signal_in(stage, number, around=("", "")):
     def row(tavik, work, x, terminal):
         run = ShRun(tavik, work, terminal, around)
@@ -142,6 +200,8 @@ ROWS = {
     "key-after-report": key_after_report,
     "terminal-ctrl-c-in-intro": terminal_ctrl_c_in_intro,
     "window-closed-in-input": window_closed_in_input,
+    "resized-in-cycle": resized_in_cycle,
+    "shrunk-in-intro-grown-in-cycle": shrunk_in_intro_grown_in_cycle,
     "sigterm-in-intro": signal_in(in_the_intro, signal.SIGTERM),
     "sighup-in-input": signal_in(in_the_input, signal.SIGHUP),
     "sigquit-in-cycle": signal_in(in_the_cycle, signal.SIGQUIT),
