@@ -1,19 +1,11 @@
 #include "platform/host/sdl_window.h"
 
-#include <array>
 #include <cstdlib>
 
 #include "platform/host/picture_area.h"
+#include "platform/palette_convert.h"
 
 namespace tavik::platform {
-namespace {
-
-std::uint32_t Argb(Rgb6 c) {
-    auto level = [](std::uint8_t v) { return static_cast<std::uint32_t>((v * 255 + 31) / 63); };
-    return 0xFF000000u | level(c.r) << 16 | level(c.g) << 8 | level(c.b);
-}
-
-}  // namespace
 
 bool SdlWindow::open(const char* title, std::string& why) {
     if (isOpen()) return true;
@@ -98,16 +90,10 @@ void SdlWindow::present(const VideoMemory& video) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (texture_ && video.width == pictureWidth_ && video.height == pictureHeight_) {
-        std::array<std::uint32_t, 256> colours;
-        for (int i = 0; i < 256; ++i) colours[i] = Argb(video.palette[i]);
         void* target = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &target, &pitch) == 0) {
-            const std::uint8_t* source = video.pixels.data();
-            for (int y = 0; y < pictureHeight_; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) + y * pitch);
-                for (int x = 0; x < pictureWidth_; ++x) row[x] = colours[*source++];
-            }
+            ConvertToArgb(video, static_cast<std::uint32_t*>(target), pitch);
             SDL_UnlockTexture(texture_);
         }
         int width = 0, height = 0;
