@@ -68,11 +68,14 @@ TEST_P(FontTest, OnlyNulSpaceAndNoBreakSpaceAreBlank) {
 }
 
 TEST_P(FontTest, NoTwoCodesShareAGlyphExceptTheBlanks) {
-  std::map<Rows, int> first_code;
+  // A glyph of up to 16 rows packed into two words.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, int> first_code;
   for (int code = 0; code < 256; ++code) {
     const Rows rows = Glyph(code);
     if (IsBlank(rows)) continue;
-    const auto [it, fresh] = first_code.emplace(rows, code);
+    std::pair<std::uint64_t, std::uint64_t> key{};
+    for (std::size_t y = 0; y < rows.size(); ++y) (y < 8 ? key.first : key.second) |= std::uint64_t{rows[y]} << 8 * (y % 8);
+    const auto [it, fresh] = first_code.emplace(key, code);
     EXPECT_TRUE(fresh) << "code 0x" << std::hex << code << " repeats 0x" << it->second;
   }
 }

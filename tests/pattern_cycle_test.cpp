@@ -81,7 +81,10 @@ std::vector<std::pair<std::string, long>> Runs(const std::vector<std::vector<std
     std::vector<std::pair<std::string, long>> runs;
     for (const auto& item : items) {
         std::string shape;
-        for (const auto& l : item) shape += (shape.empty() ? "" : " ") + Name(l);
+        for (const auto& l : item) {
+            if (!shape.empty()) shape += ' ';
+            shape += Name(l);
+        }
         if (!runs.empty() && runs.back().first == shape)
             ++runs.back().second;
         else
@@ -159,7 +162,7 @@ void AddFanLine(Point from, Generator& g, std::vector<std::string>& out) {
 // 8 boxes, 9 circles), the generator standing just before it.
 std::vector<std::string> ExpectedItem(int phase, int index, Generator g) {
     std::vector<std::string> out;
-    auto n = [](int v) { return " " + std::to_string(v); };
+    auto n = [](int v) { return std::string(1, ' ').append(std::to_string(v)); };
     switch (phase) {
         case 0: {
             const int r = g.R(63), gr = g.R(63), b = g.R(63);
