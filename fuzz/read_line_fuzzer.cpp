@@ -3,7 +3,7 @@
 //
 // Input: a mode byte, a cursor row, a column, a colour, then the keys (a 0 byte and the byte
 // after it are one extended key) or, when the mode byte's bit 2 is set, the bytes of standard
-// input. Lines are read until the keys or the input run out.
+// input; its bit 3 gives a prompt. Lines are read until the keys or the input run out.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>

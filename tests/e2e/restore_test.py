@@ -116,6 +116,13 @@ def report_from_redirected_input(tavik, work, x, terminal):
     check("Input past end of file in module TAVIK" in terminal.screen(), "no report on the terminal")
 
 
+def report_into_a_pipe_without_reader(tavik, work, x, terminal):
+    """The report cannot be written; the end goes on as it would have (the pipe's status is 0)."""
+    run = ShRun(tavik, work, terminal, ("", "</dev/null | true"))
+    window(x)
+    ended(run, 0, 40)
+
+
 def key_after_report(tavik, work, x, terminal):
     run = ShRun(tavik, work, terminal, ("env -u DISPLAY", ""))
     in_the_key_wait(x, terminal)
@@ -207,13 +214,12 @@ ROWS = {
     "sigquit-in-cycle": signal_in(in_the_cycle, signal.SIGQUIT),
     "sigterm-in-key-wait": signal_in(in_the_key_wait, signal.SIGTERM, NO_DISPLAY),
     "sighup-in-key-wait": signal_in(in_the_key_wait, signal.SIGHUP, NO_DISPLAY),
-}
 
-# A crash signal: restore, then die as the signal says.
-CRASH_ROWS = {
+    # A crash signal: restore, then die as the signal says.
     "sigsegv-in-cycle": signal_in(in_the_cycle, signal.SIGSEGV),
     "sigabrt-in-input": signal_in(in_the_input, signal.SIGABRT),
     "sigsegv-in-key-wait": signal_in(in_the_key_wait, signal.SIGSEGV, NO_DISPLAY),
+    "report-into-a-pipe-without-reader": report_into_a_pipe_without_reader,
 }
 
 
@@ -230,5 +236,5 @@ def restored(terminal):
 
 
 if __name__ == "__main__":
-    tavik, row = sys.argv[1], {**ROWS, **CRASH_ROWS}[sys.argv[2]]
+    tavik, row = sys.argv[1], ROWS[sys.argv[2]]
     main_of(lambda work, x, terminal: (row(tavik, work, x, terminal), restored(terminal)))
