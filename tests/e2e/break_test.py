@@ -10,16 +10,23 @@ import signal
 import sys
 import time
 
+from farewell import check_farewell
 from harness import Run, check, close_window, into_the_cycle, main_of, wait_until
+from window_run_test import intro_problems
 
 FAREWELL = "Thanks For using my Screen Saver!"
+# The break report goes into the window too, in the intro's invisible colour 0, blackening the
+# cells of "*Break*" on text row 16 and of the key prompt on row 18.
+REPORT_CELLS = frozenset((row, column) for row in (15, 16, 17) for column in range(31))
 
 
-def ends_with_farewell(run, terminal):
+def ends_with_farewell(run, x, terminal):
     code, _ = run.wait_end()
     check(code == 0, f"exit code {code}")
+    check(not x.visible_windows("^tavik$"), "the window is still there")
+    check_farewell(terminal)
     lines = terminal.lines()
-    check(lines[0] == FAREWELL and lines[19] == "rc=0", "no farewell:\n" + "\n".join(lines))
+    check(lines[19] == "rc=0", "the shell did not go on at line 20:\n" + "\n".join(lines))
 
 
 def terminal_ctrl_c_in_cycle(tavik, work, x, terminal):
@@ -27,7 +34,7 @@ def terminal_ctrl_c_in_cycle(tavik, work, x, terminal):
     run = Run(tavik, work, terminal)
     into_the_cycle(x)
     terminal.keys("C-c")
-    ends_with_farewell(run, terminal)
+    ends_with_farewell(run, x, terminal)
 
 
 def window_closed_in_cycle(tavik, work, x, terminal):
@@ -35,7 +42,7 @@ def window_closed_in_cycle(tavik, work, x, terminal):
     run = Run(tavik, work, terminal)
     window, _ = into_the_cycle(x)
     close_window(x.display, window)
-    ends_with_farewell(run, terminal)
+    ends_with_farewell(run, x, terminal)
 
 
 def window_closed_in_intro(tavik, work, x, terminal):
@@ -66,21 +73,28 @@ def ending_signal(number):
     return scenario
 
 
-def ctrl_c_in_intro_input(tavik, work, x, terminal):
-    """Ctrl+C in the window during the intro's input: *Break*, then a key in the window ends it."""
-    run = Run(tavik, work, terminal)
-    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
-    x.run("xdotool", "windowfocus", "--sync", window)
-    x.key("ctrl+c")  # typed ahead: the intro's input reads it when it starts
-    # The report goes to standard output, the terminal behind the window, as well.
-    wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 30)
-    check(x.visible_windows("^tavik$"), "the window closed before the key")
-    run.press_until_end(lambda: x.key("space"))
-    code, _ = run.wait_end()
-    check(code == 0, f"exit code {code}")
-    check(not x.visible_windows("^tavik$"), "the window is still there")
-    screen = terminal.screen()
-    check("*Break*" in screen and FAREWELL not in screen, "no *Break* on the terminal:\n" + screen)
+def ctrl_c_in_intro(when):
+    def scenario(tavik, work, x, terminal):
+        """Ctrl+C in the window for the intro's input: *Break*, the intro still on the screen and no
+        cycle, then a key in the window ends the program."""
+        run = Run(tavik, work, terminal)
+        window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+        x.run("xdotool", "windowfocus", "--sync", window)
+        if when == "after the fade":
+            wait_until("the end of the fade", lambda: not intro_problems(x.screenshot(), x.area), 60)
+        x.key("ctrl+c")  # during the bars it is typed ahead, and read when the input starts
+        # The report goes to standard output, the terminal behind the window, as well.
+        wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 30)
+        check(x.visible_windows("^tavik$"), "the window closed before the key")
+        problems = intro_problems(x.screenshot(), x.area, REPORT_CELLS)
+        check(not problems, "the window does not show the intro's end:\n  " + "\n  ".join(problems[:8]))
+        run.press_until_end(lambda: x.key("space"))
+        code, _ = run.wait_end()
+        check(code == 0, f"exit code {code}")
+        check(not x.visible_windows("^tavik$"), "the window is still there")
+        screen = terminal.screen()
+        check("*Break*" in screen and FAREWELL not in screen, "no *Break* on the terminal:\n" + screen)
+    return scenario
 
 
 SCENARIOS = {
@@ -90,7 +104,8 @@ SCENARIOS = {
     "sigterm": ending_signal(signal.SIGTERM),
     "sighup": ending_signal(signal.SIGHUP),
     "sigquit": ending_signal(signal.SIGQUIT),
-    "ctrl-c-in-intro-input": ctrl_c_in_intro_input,
+    "ctrl-c-in-intro-input": ctrl_c_in_intro("during the bars"),
+    "ctrl-c-after-fade": ctrl_c_in_intro("after the fade"),
 }
 
 if __name__ == "__main__":

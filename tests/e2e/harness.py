@@ -2,7 +2,9 @@
 
 Every wait polls with a wall-clock deadline; nothing counts iterations.
 """
+import operator
 import os
+import re
 import shlex
 import shutil
 import struct
@@ -161,6 +163,20 @@ class Image:
         """The distinct colours of a sample of the pixels."""
         return set(zip(self.red[::step], self.green[::step], self.blue[::step]))
 
+    def picture(self, area, width, height):
+        """The picture of width x height pixels shown scaled in `area`: rows of (r, g, b), each
+        taken at the centre of the pixel's scaled rectangle, clear of its edges."""
+        x0, y0, x1, y1 = area
+        scale_x, scale_y = (x1 - x0 + 1) / width, (y1 - y0 + 1) / height
+        take = operator.itemgetter(*[x0 + int((px + 0.5) * scale_x) for px in range(width)])
+        rows = []
+        for py in range(height):
+            start = (y0 + int((py + 0.5) * scale_y)) * self.width
+            end = start + self.width
+            rows.append(list(zip(take(self.red[start:end]), take(self.green[start:end]),
+                                 take(self.blue[start:end]))))
+        return rows
+
     def shortest_lit_run(self, y0, y1):
         """The narrowest horizontal run of lit pixels in rows y0..y1 (a measure of pixel size)."""
         mask = self._mask()
@@ -225,6 +241,10 @@ class Terminal:
     def lines(self):
         return self.screen().split("\n")
 
+    def cells(self):
+        """The pane's rows as lists of Cell, from tmux's escaped capture."""
+        return styled_cells(self.screen(escapes=True))
+
     def cursor(self):
         row, column = self.tmux("display", "-p", "-t", "e2e", "#{cursor_y},#{cursor_x}").split(",")
         return int(row), int(column)
@@ -250,6 +270,64 @@ class Terminal:
 
     def stop(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.env, capture_output=True)
+
+
+class Cell:
+    """A character cell as the pane shows it. Colours: a palette index, an (r, g, b) triple, or
+    None for the terminal's own."""
+
+    def __init__(self, char, fg, bg, blink):
+        self.char, self.fg, self.bg, self.blink = char, fg, bg, blink
+
+    def __repr__(self):
+        return f"Cell({self.char!r}, fg={self.fg}, bg={self.bg}, blink={self.blink})"
+
+
+SGR_OR_CHAR = re.compile(r"\x1b\[([0-9;]*)m|(\n)|(.)", re.S)
+
+
+def styled_cells(capture):
+    """Splits `capture-pane -e` output into cells. tmux writes only the changes of attributes,
+    and carries them from one row to the next."""
+    fg = bg = None
+    blink = False
+    rows, row = [], []
+    for match in SGR_OR_CHAR.finditer(capture):
+        sgr, newline, char = match.groups()
+        if newline:
+            rows.append(row)
+            row = []
+        elif char is not None:
+            row.append(Cell(char, fg, bg, blink))
+        else:
+            codes = [int(c) if c else 0 for c in sgr.split(";")]
+            while codes:
+                code = codes.pop(0)
+                if code == 0:
+                    fg = bg = None
+                    blink = False
+                elif code == 5:
+                    blink = True
+                elif code == 25:
+                    blink = False
+                elif 30 <= code <= 37 or 90 <= code <= 97:
+                    fg = code - 30 if code < 90 else code - 90 + 8
+                elif 40 <= code <= 47 or 100 <= code <= 107:
+                    bg = code - 40 if code < 100 else code - 100 + 8
+                elif code == 39:
+                    fg = None
+                elif code == 49:
+                    bg = None
+                elif code in (38, 48):
+                    kind = codes.pop(0)
+                    colour = codes.pop(0) if kind == 5 else tuple(codes.pop(0) for _ in range(3))
+                    if code == 38:
+                        fg = colour
+                    else:
+                        bg = colour
+    if row:
+        rows.append(row)
+    return rows
 
 
 def workdir(name):
@@ -321,13 +399,18 @@ def inside(box, area):
 
 
 class Run:
-    """One `tavik` started from the pane's shell, which records how it ended."""
+    """One `tavik` started from the pane's shell, which records how it ended: on the pane as
+    "rc=N", or with `quiet` in a file, so that the shell's next prompt is what follows the program
+    on the pane."""
 
-    def __init__(self, tavik, work, terminal):
-        self.tavik, self.work, self.terminal = tavik, work, terminal
+    quiet = False
+
+    def __init__(self, tavik, work, terminal, quiet=False):
+        self.tavik, self.work, self.terminal, self.quiet = tavik, work, terminal, quiet
         w = shlex.quote(work)
+        record = f">{w}/rc" if quiet else ""
         terminal.type(f"stty -g >{w}/before; {shlex.quote(tavik)}; rc=$?; date +%s.%N >{w}/exit_time; "
-                      f"stty -g >{w}/after; echo \"rc=$rc\"; {terminal.signal_waiter('done')}")
+                      f"stty -g >{w}/after; echo \"rc=$rc\" {record}; {terminal.signal_waiter('done')}")
         terminal.keys("Enter")
 
     def pid(self):
@@ -348,9 +431,13 @@ class Run:
     def wait_end(self, timeout=10):
         """Waits for the end; the exit code and the wall-clock time of the end."""
         self.terminal.wait_for("done", timeout)
-        lines = self.terminal.lines()
+        if self.quiet:
+            with open(os.path.join(self.work, "rc")) as f:
+                lines = f.read().split("\n")
+        else:
+            lines = self.terminal.lines()
         codes = [line for line in lines if line.startswith("rc=")]
-        check(codes, "no exit code on the terminal:\n" + "\n".join(lines))
+        check(codes, "no exit code recorded:\n" + "\n".join(lines))
         with open(os.path.join(self.work, "exit_time")) as f:
             ended = float(f.read())
         with open(os.path.join(self.work, "before")) as a, open(os.path.join(self.work, "after")) as b:
