@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/raster_reference.h"
 
 // The pixels are those of raster_reference.cpp; this file only gets them faster. Each shape is
@@ -85,14 +89,62 @@ constexpr auto kReciprocals = [] {
     return r;
 }();
 
+// With the unit step a constant (level lines along x, upright ones across), the loop keeps only
+// the one multiply by the row stride, or none.
+template <int majorUnit, int minorUnit>
 void Slope(std::uint8_t* p, int major, int minor, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
            std::uint8_t colour) {
+    if (majorUnit) majorStep = majorUnit;
+    if (minorUnit) minorStep = minorUnit;
     const std::uint64_t reciprocal = kReciprocals[major];
     std::uint64_t along = static_cast<std::uint64_t>(major - 1) * reciprocal;
     const std::uint64_t step = static_cast<std::uint64_t>(2 * minor) * reciprocal;
 #pragma GCC unroll 4
     for (int i = 0; i <= major; ++i, p += majorStep, along += step)
         p[static_cast<std::ptrdiff_t>(along >> kFractionBits) * minorStep] = colour;
+}
+
+void Slope(std::uint8_t* p, int major, int minor, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
+           std::uint8_t colour) {
+    if (minorStep == 1) return Slope<0, 1>(p, major, minor, majorStep, minorStep, colour);
+    if (minorStep == -1) return Slope<0, -1>(p, major, minor, majorStep, minorStep, colour);
+    if (majorStep == 1) return Slope<1, 0>(p, major, minor, majorStep, minorStep, colour);
+    return Slope<-1, 0>(p, major, minor, majorStep, minorStep, colour);
+}
+
+// A flat line's pixels in one row, [p, p + length). A run of `width` to twice `width` bytes is
+// two overlapping stores of `width` bytes; a line's inner runs all are, `width` being chosen
+// from its slope, so only its end runs take the other ways.
+template <int width>
+void Run(std::uint8_t* p, int length, std::uint64_t colours) {
+    if (length >= width && length <= 2 * width) {
+        std::memcpy(p, &colours, width);
+        std::memcpy(p + length - width, &colours, width);
+    } else if (length > 2 * width) {
+        for (int i = 0; i + width < length; i += width) std::memcpy(p + i, &colours, width);
+        std::memcpy(p + length - width, &colours, width);
+    } else {
+        for (int i = 0; i < length; ++i) p[i] = static_cast<std::uint8_t>(colours);
+    }
+}
+
+// Slope's pixels for a line along x with major >= 4 * minor, a row at a time: row k starts at
+// the first step whose minor position reaches k, floor((2*M*k - M + 2*m) / (2*m)).
+template <int width>
+void FlatRuns(std::uint8_t* start, int major, int minor, bool rightwards, std::ptrdiff_t rowStep,
+              std::uint8_t colour) {
+    const std::uint64_t reciprocal = kReciprocals[minor];
+    const std::uint64_t colours = colour * std::uint64_t{0x0101010101010101};
+    std::uint64_t along = static_cast<std::uint64_t>(major + 2 * minor) * reciprocal;
+    const std::uint64_t step = static_cast<std::uint64_t>(2 * major) * reciprocal;
+    std::uint8_t* row = start;
+    int begin = 0;
+    for (int k = 0; k < minor; ++k, along += step, row += rowStep) {
+        const int next = static_cast<int>(along >> kFractionBits);
+        Run<width>(rightwards ? row + begin : row - next + 1, next - begin, colours);
+        begin = next;
+    }
+    Run<width>(rightwards ? row + begin : row - major, major + 1 - begin, colours);
 }
 
 // The steps of the midpoint circle: at step t the octant point is (t, heights[t]); the number
@@ -110,6 +162,39 @@ int MidpointHeights(int radius, std::int16_t* heights) {
         ++t;
     }
     return t;
+}
+
+#if defined(__SSE2__)
+// The height at step t is also sqrt(r^2 - t^2) rounded to the nearest (r^2 - t^2 being whole,
+// the root is never halfway), and in single precision that comes out exact up to this radius:
+// checked against the recurrence for every radius up to it (the first that differs is 2072).
+// Four steps at a time and no branch, where the recurrence's turns are hard to predict.
+constexpr int kLargestRootedRadius = 2047;
+
+// Also writes up to eight heights past the last step (negative beyond the radius).
+int RootedHeights(int radius, std::int16_t* heights) {
+    const int past = static_cast<int>(static_cast<float>(radius) * 0.7072f) + 2;  // above r / sqrt(2) + 1
+    const __m128 rSquared = _mm_set1_ps(static_cast<float>(radius * radius)), half = _mm_set1_ps(0.5f);
+    auto rooted = [&](__m128 t) {
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_sqrt_ps(_mm_sub_ps(rSquared, _mm_mul_ps(t, t))), half));
+    };
+    __m128 t = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 four = _mm_set1_ps(4.0f), eight = _mm_set1_ps(8.0f);
+    for (int i = 0; i < past; i += 8, t = _mm_add_ps(t, eight))
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(heights + i),
+                         _mm_packs_epi32(rooted(t), rooted(_mm_add_ps(t, four))));
+    // The steps end where t first passes the height; heights never grow with t.
+    int last = past - 1;
+    while (last > heights[last]) --last;
+    return last + 1;
+}
+#endif
+
+int Heights(int radius, std::int16_t* heights) {
+#if defined(__SSE2__)
+    if (radius <= kLargestRootedRadius) return RootedHeights(radius, heights);
+#endif
+    return MidpointHeights(radius, heights);
 }
 
 struct Steps {
@@ -201,7 +286,11 @@ std::uint32_t Line(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colou
     if (std::max(dx, dy) > kLongestMajor) return reference::Line(s, x1, y1, x2, y2, colour);
     const std::ptrdiff_t stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? s.width : -s.width;
     std::uint8_t* p = s.pixels + static_cast<std::ptrdiff_t>(y1) * s.width + x1;
-    if (dx >= dy)
+    if (dx >= 8 * dy)
+        FlatRuns<8>(p, dx, dy, x2 >= x1, stepY, colour);
+    else if (dx >= 4 * dy)
+        FlatRuns<4>(p, dx, dy, x2 >= x1, stepY, colour);
+    else if (dx >= dy)
         Slope(p, dx, dy, stepX, stepY, colour);
     else
         Slope(p, dy, dx, stepY, stepX, colour);
@@ -233,7 +322,7 @@ std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour
 std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour) {
     if (radius < 0 || radius > kMaxRadius) return reference::Circle(s, xc, yc, radius, colour);
     std::int16_t heights[kMaxSteps];
-    const int steps = MidpointHeights(radius, heights);
+    const int steps = Heights(radius, heights);
     const std::ptrdiff_t w = s.width, centre = yc * w + xc;
     // Heights that keep a point's column xc +- h, or its row yc +- h, on the surface.
     const Steps rightOfCentre = HeightRange(heights, steps, -xc, s.width - 1 - xc);
