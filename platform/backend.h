@@ -2,6 +2,7 @@
 // Two implementations: the host (SDL2 window + terminal + host clocks) and the headless one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@
 #include "platform/video_memory.h"
 
 namespace tavik::platform {
+
+// The services keep no more of a redirected input line than this.
+constexpr std::size_t kLongestInputLine = 255;
 
 // A keystroke as the PC keyboard delivers it: a character code and a scan code.
 // code != 0: a character key; code == 0, scan != 0: an extended key; {0, 0}: Ctrl+Break.
@@ -65,8 +69,8 @@ public:
     // System.
     virtual bool stdinIsConsole() = 0;
     virtual bool stdoutIsConsole() = 0;
-    // One line of redirected standard input, without its line end; nullopt at its end
-    // before a line is complete.
+    // One line of redirected standard input, without its line end and cut to
+    // kLongestInputLine bytes; nullopt at its end before a line is complete.
     virtual std::optional<std::string> readInputLine() = 0;
     virtual void writeOutput(std::string_view bytes) = 0;
     // The system's own handling of Ctrl+C / Ctrl+Break: off for the run, on again at its end.

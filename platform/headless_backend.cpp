@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <istream>
+#include <limits>
 
 #include "platform/host_clock.h"
 
@@ -110,8 +112,20 @@ std::uint32_t HeadlessBackend::ticks() {
 }
 
 std::optional<std::string> HeadlessBackend::readInputLine() {
+    std::istream& in = *options_.redirectedInput;
     std::string line;
-    if (!std::getline(*options_.redirectedInput, line) || options_.redirectedInput->eof()) return std::nullopt;
+    for (;;) {
+        const int c = in.get();
+        if (c == std::istream::traits_type::eof()) return std::nullopt;
+        if (c == '\n') break;
+        if (line.size() == kLongestInputLine) {
+            // The rest of a longer line is skipped, not held.
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            if (in.eof()) return std::nullopt;
+            return line;
+        }
+        line.push_back(static_cast<char>(c));
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

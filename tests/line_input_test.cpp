@@ -328,7 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RedirectedCase{"CommaReadsTheNextLine", "a,b\nok\n", {"ok"}},
                       RedirectedCase{"Quoted", "\"x, y\"\n", {"x, y"}},
                       RedirectedCase{"LastLineWithoutItsEnd", "one\ntwo", {"one"}},
-                      RedirectedCase{"LongLineCutTo255", Repeat('q', 300) + "\n", {Repeat('q', 255)}}),
+                      RedirectedCase{"LongLineCutTo255", Repeat('q', 300) + "\n", {Repeat('q', 255)}},
+                      RedirectedCase{"LongLineDroppedUpToItsEnd", Repeat('q', 300) + "\nnext\n", {Repeat('q', 255), "next"}},
+                      RedirectedCase{"LongLastLineWithoutItsEnd", "one\n" + Repeat('q', 300), {"one"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "platform/headless_backend.h"
+#include "platform/standard_streams.h"
 #include "runtime/program.h"
 #include "runtime/service_hooks.h"
 #include "show/driver.h"
 #include "tools/service_script.h"
 #include "tools/snapshots.h"
-#include "tools/standard_streams.h"
 #include "tools/text_escapes.h"
 
 namespace {
@@ -169,9 +169,9 @@ int RunCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tavik::tools::OpenClosedStandardDescriptors();
-    tavik::tools::IgnoreBrokenPipes();
+    tavik::platform::OpenClosedStandardDescriptors();
+    tavik::platform::IgnoreBrokenPipes();
     const int code = RunCommand(argc, argv);
-    tavik::tools::ReportLostOutput("tavik-headless");
+    tavik::platform::ReportLostOutput("tavik-headless");
     return code;
 }

@@ -2,30 +2,37 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace tavik::platform {
 
-std::optional<std::string> LineReader::next(const std::function<void()>& interrupted) {
+std::optional<std::string> LineReader::next(const std::function<void()>& afterRead) {
+    std::string line;
+    bool cut = false;
     for (;;) {
-        if (auto end = buffer_.find('\n'); end != std::string::npos) {
-            std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return line;
+        // Only the bytes not yet searched: a long line costs its length once.
+        if (start_ < end_) {
+            const char* from = chunk_ + start_;
+            const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', end_ - start_));
+            const std::size_t taken = lineEnd ? static_cast<std::size_t>(lineEnd - from) : end_ - start_;
+            const std::size_t kept = std::min(taken, longest_ - line.size());
+            line.append(from, kept);
+            cut = cut || kept < taken;
+            start_ += taken;
+            if (lineEnd) {
+                ++start_;
+                if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+                return line;
+            }
         }
         if (ended_) return std::nullopt;
-        char chunk[4096];
-        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            interrupted();
-            continue;
-        }
-        if (n <= 0) {
-            ended_ = true;
-            continue;
-        }
-        buffer_.append(chunk, static_cast<std::size_t>(n));
+        const ssize_t n = ::read(fd_, chunk_, sizeof chunk_);
+        start_ = end_ = 0;
+        if (n > 0) end_ = static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR) ended_ = true;
+        afterRead();
     }
 }
 

@@ -1,6 +1,7 @@
 // Standard input and output as the program's redirected console.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,17 +9,21 @@
 
 namespace tavik::platform {
 
-// Lines of a file descriptor, without their line end (LF or CR LF).
+// Lines of a file descriptor, without their line end (LF or CR LF), each cut to `longest`
+// bytes: the rest of a longer line is read and dropped, never held.
 class LineReader {
 public:
-    explicit LineReader(int fd) : fd_(fd) {}
-    // nullopt at the end of the input before a line is complete. `interrupted` runs when a
-    // signal breaks a wait for input.
-    std::optional<std::string> next(const std::function<void()>& interrupted);
+    LineReader(int fd, std::size_t longest) : fd_(fd), longest_(longest) {}
+    // nullopt at the end of the input before a line is complete. `afterRead` runs after every
+    // read, also one that a signal broke, so that a request to end is honoured while a long
+    // line streams in.
+    std::optional<std::string> next(const std::function<void()>& afterRead);
 
 private:
     int fd_;
-    std::string buffer_;
+    std::size_t longest_;
+    char chunk_[4096];
+    std::size_t start_ = 0, end_ = 0;  // read and not yet taken
     bool ended_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/host/terminal_encoding.h"
 #include "platform/host/terminal_keys.h"
 #include "platform/host/terminal_screen.h"
+#include "platform/standard_streams.h"
 
 namespace tavik::platform {
 namespace {
@@ -38,8 +39,9 @@ public:
         : video_(std::make_unique<VideoMemory>()),
           terminal_(TerminalDevice::OpenControlling()),
           screen_(ColourDepthFromEnv(std::getenv("COLORTERM")), LocaleIsUtf8()),
-          stdinLines_(STDIN_FILENO) {
+          stdinLines_(STDIN_FILENO, kLongestInputLine) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
+        if (terminal_) signals_.restoreOnCrash(terminal_->fd(), terminal_->settingsAsFound());
     }
 
     ~HostBackend() override { shutDown(); }
@@ -274,6 +276,7 @@ private:
         }
         terminal_->write(out);
         terminal_->restore();
+        signals_.forgetTerminal();
     }
 
     void shutDown() {
@@ -308,6 +311,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenHostBackend() { return std::make_unique<HostBackend>(); }
+std::unique_ptr<Backend> OpenHostBackend() {
+    // Before any descriptor is opened: none of ours may take the number of a closed standard one.
+    OpenClosedStandardDescriptors();
+    return std::make_unique<HostBackend>();
+}
 
 }  // namespace tavik::platform

@@ -20,6 +20,7 @@ public:
     TerminalDevice& operator=(const TerminalDevice&) = delete;
 
     int fd() const { return fd_; }
+    const termios& settingsAsFound() const { return saved_; }
     TerminalSize size() const;
     bool isSameTerminal(int otherFd) const;
     void write(std::string_view bytes);

@@ -1,4 +1,4 @@
-#include "tools/standard_streams.h"
+#include "platform/standard_streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
-namespace tavik::tools {
+namespace tavik::platform {
 
 void OpenClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -24,4 +24,4 @@ void ReportLostOutput(const char* program) {
     std::fprintf(stderr, "%s: standard output could not be written; what went there is lost\n", program);
 }
 
-}  // namespace tavik::tools
+}  // namespace tavik::platform

@@ -2,7 +2,7 @@
 // over in: closed, a pipe that nobody reads, a full disk.
 #pragma once
 
-namespace tavik::tools {
+namespace tavik::platform {
 
 // A standard descriptor that is closed is opened on /dev/null: reading it gives the end of the
 // input, writing to it is discarded, and no file opened later takes its number and receives
@@ -17,4 +17,4 @@ void IgnoreBrokenPipes();
 // output did not get there.
 void ReportLostOutput(const char* program);
 
-}  // namespace tavik::tools
+}  // namespace tavik::platform
