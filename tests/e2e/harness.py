@@ -481,3 +481,28 @@ def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None):
             x.stop()
     shutil.rmtree(work, ignore_errors=True)
     print("PASS")
+
+
+def probe_keys(probe, work, x, strokes):
+    """The (code, scan) pairs the window gives, in the key probe, for what `strokes(x)` types,
+    with the Esc sent after it that ends the probe."""
+    output = open(os.path.join(work, "keys"), "w+")
+    process = subprocess.Popen([probe], env=x.env, stdin=subprocess.DEVNULL, stdout=output,
+                               start_new_session=True)
+    try:
+        found = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+        x.run("xdotool", "windowfocus", "--sync", found)
+        # SDL takes the modifiers from the keyboard's state of the moment when it handles the
+        # focus: a first key, once seen, shows that this is behind it.
+        x.key("F10")
+        wait_until("the first key", lambda: os.path.getsize(output.name) > 0, 10)
+        strokes(x)
+        x.key("Escape")
+        wait_until("the probe's end at Esc", lambda: process.poll() is not None, 20)
+    finally:
+        if process.poll() is None:
+            process.kill()
+    output.seek(0)
+    keys = [tuple(map(int, line.split())) for line in output.read().split("\n") if line]
+    check(keys[:1] == [(0, 68)], f"F10 gave {keys[:1]}")
+    return keys[1:]

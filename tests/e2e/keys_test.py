@@ -4,12 +4,10 @@ one key for each keystroke, none for modifiers alone.
 
 Usage: keys_test.py KEY_PROBE
 """
-import os
 import shutil
-import subprocess
 import sys
 
-from harness import TestFailure, XServer, check, require_tools, wait_until, workdir
+from harness import TestFailure, XServer, check, probe_keys, require_tools, workdir
 
 # xdotool key name, and the (code, scan) it must give; None: no key at all.
 STROKES = [
@@ -22,7 +20,6 @@ STROKES = [
     ("Home", (0, 71)), ("End", (0, 79)), ("Prior", (0, 73)), ("Next", (0, 81)),
     ("Insert", (0, 82)), ("Delete", (0, 83)), ("KP_End", (0, 79)),
     ("ctrl+Pause", (0, 0)), ("Pause", None), ("shift", None), ("ctrl", None), ("alt", None),
-    ("Escape", (27, 1)),
 ]
 
 
@@ -30,30 +27,15 @@ def main(probe):
     require_tools("Xvfb", "xdotool")
     work = workdir("keys")
     x = XServer(work)
-    output = open(os.path.join(work, "keys"), "w+")
-    process = subprocess.Popen([probe], env=x.env, stdin=subprocess.DEVNULL, stdout=output,
-                               start_new_session=True)
     try:
-        window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
-        x.run("xdotool", "windowfocus", "--sync", window)
-        # SDL takes the modifiers from the keyboard's state of the moment when it handles the
-        # focus: a first key, once seen, shows that this is behind it.
-        x.key("F10")
-        wait_until("the first key", lambda: os.path.getsize(output.name) > 0, 10)
-        x.run("xdotool", "key", "--delay", "15", *[name for name, _ in STROKES])
-        wait_until("the probe's end at Esc", lambda: process.poll() is not None, 20)
-        output.seek(0)
-        got = [tuple(map(int, line.split())) for line in output.read().split("\n") if line]
-        check(got[:1] == [(0, 68)], f"F10 gave {got[:1]}")
-        got = got[1:]
-        want = [key for _, key in STROKES if key]
+        got = probe_keys(probe, work, x,
+                         lambda x: x.run("xdotool", "key", "--delay", "15", *[name for name, _ in STROKES]))
+        want = [key for _, key in STROKES if key] + [(27, 1)]  # the Esc that ends the probe
         for i, (name, key) in enumerate((n, k) for n, k in STROKES if k):
             check(i < len(got) and got[i] == key,
                   f"{name}: want {key}, got {got[i] if i < len(got) else 'nothing'} (all: {got})")
-        check(len(got) == len(want), f"{len(got)} keys for {len(want)} keystrokes: {got}")
+        check(got == want, f"{len(got)} keys for {len(want)} keystrokes: {got}")
     finally:
-        if process.poll() is None:
-            process.kill()
         x.stop()
     shutil.rmtree(work, ignore_errors=True)
 

@@ -9,11 +9,10 @@ Usage: typing_test.py KEY_PROBE burst
 """
 import os
 import string
-import subprocess
 import sys
 import time
 
-from harness import XServer, check, into_the_cycle, main_of, require_tools, wait_until, workdir
+from harness import XServer, check, into_the_cycle, main_of, probe_keys, require_tools, wait_until, workdir
 from restore_test import FAREWELL, ShRun, ended, restored, window
 
 BURST = (string.ascii_letters + string.digits + " .,;-") * 8
@@ -21,25 +20,9 @@ BURST = (string.ascii_letters + string.digits + " .,;-") * 8
 BEYOND_ASCII = [("a", 0x61), ("é", 0x82), ("ü", 0x81), ("£", 0x9C), ("€", None), ("b", 0x62)]
 
 
-def probe_keys(probe, work, x, strokes):
-    """The codes the window gives for what `strokes(x)` types, up to the Esc sent after it."""
-    output = open(os.path.join(work, "keys"), "w+")
-    process = subprocess.Popen([probe], env=x.env, stdin=subprocess.DEVNULL, stdout=output,
-                               start_new_session=True)
-    try:
-        found = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
-        x.run("xdotool", "windowfocus", "--sync", found)
-        x.key("F10")  # the first key shows that SDL's handling of the focus is behind
-        wait_until("the first key", lambda: os.path.getsize(output.name) > 0, 10)
-        strokes(x)
-        x.key("Escape")
-        wait_until("the probe's end at Esc", lambda: process.poll() is not None, 20)
-    finally:
-        if process.poll() is None:
-            process.kill()
-    output.seek(0)
-    codes = [int(line.split()[0]) for line in output.read().split("\n") if line]
-    return codes[1:-1]
+def probe_codes(probe, work, x, strokes):
+    """The character codes the window gives for what `strokes(x)` types."""
+    return [code for code, _ in probe_keys(probe, work, x, strokes)[:-1]]
 
 
 def burst(probe):
@@ -47,13 +30,13 @@ def burst(probe):
     work = workdir("typing")
     x = XServer(work)
     try:
-        got = probe_keys(probe, work, x, lambda x: x.run("xdotool", "type", "--delay", "0", BURST))
+        got = probe_codes(probe, work, x, lambda x: x.run("xdotool", "type", "--delay", "0", BURST))
         check(bytes(got) == BURST.encode(), f"{len(got)} keys for {len(BURST)} typed: {bytes(got)!r}")
 
         def one_by_one(x):
             for character, _ in BEYOND_ASCII:
                 x.run("xdotool", "type", "--delay", "30", character)
-        got = probe_keys(probe, work, x, one_by_one)
+        got = probe_codes(probe, work, x, one_by_one)
         want = [code for _, code in BEYOND_ASCII if code is not None]
         check(got == want, f"beyond ASCII: want {want}, got {got}")
     finally:
