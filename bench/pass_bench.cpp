@@ -18,6 +18,7 @@
 #include "platform/headless_backend.h"
 #include "runtime/program.h"
 #include "runtime/raster.h"
+#include "runtime/raster_reference.h"
 #include "runtime/screen_services.h"
 
 namespace tavik::bench {
@@ -64,19 +65,7 @@ void Tavik(benchmark::State& state, Phases phases) {
 // The midpoint circle's eight-way set, as a user of SDL would hand it to SDL_RenderDrawPoints.
 void MidpointPoints(int xc, int yc, int radius, std::vector<SDL_Point>& out) {
     out.clear();
-    int x = 0, y = radius, d = 1 - radius;
-    while (x <= y) {
-        const SDL_Point eight[] = {{xc + x, yc + y}, {xc - x, yc + y}, {xc + x, yc - y}, {xc - x, yc - y},
-                                   {xc + y, yc + x}, {xc - y, yc + x}, {xc + y, yc - x}, {xc - y, yc - x}};
-        out.insert(out.end(), std::begin(eight), std::end(eight));
-        if (d < 0) {
-            d += 2 * x + 3;
-        } else {
-            d += 2 * (x - y) + 5;
-            --y;
-        }
-        ++x;
-    }
+    raster::reference::ForEachCirclePoint(xc, yc, radius, [&](int x, int y) { out.push_back({x, y}); });
 }
 
 struct SdlTarget {

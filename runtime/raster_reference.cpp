@@ -37,20 +37,7 @@ std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour
 
 std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour) {
     std::uint32_t written = 0;
-    int x = 0, y = radius, d = 1 - radius;
-    while (x <= y) {
-        written += reference::Plot(s, xc + x, yc + y, colour) + reference::Plot(s, xc - x, yc + y, colour) +
-                   reference::Plot(s, xc + x, yc - y, colour) + reference::Plot(s, xc - x, yc - y, colour) +
-                   reference::Plot(s, xc + y, yc + x, colour) + reference::Plot(s, xc - y, yc + x, colour) +
-                   reference::Plot(s, xc + y, yc - x, colour) + reference::Plot(s, xc - y, yc - x, colour);
-        if (d < 0) {
-            d += 2 * x + 3;
-        } else {
-            d += 2 * (x - y) + 5;
-            --y;
-        }
-        ++x;
-    }
+    ForEachCirclePoint(xc, yc, radius, [&](int x, int y) { written += reference::Plot(s, x, y, colour); });
     return written;
 }
 
