@@ -86,27 +86,31 @@ private:
         pixels_ = 0;
     }
 
+    // Edits the line; only the cells whose characters changed are repainted.
     void Apply(PcKey key) {
         const std::size_t oldLength = line_.size();
-        if (key.code == 0) {
-            ApplyExtended(key.scan);
-        } else if (key.code == 8) {
+        if (key.code == 0) return ApplyExtended(key.scan, oldLength);
+        if (key.code == 8) {
             if (pos_ == 0) return Machine().bell();
             line_.erase(--pos_, 1);
-        } else if (key.code == 27) {
+            return Redraw(pos_, oldLength);
+        }
+        if (key.code == 27) {
             line_.clear();
             pos_ = 0;
-            Redraw(0, oldLength);
-            return;
-        } else if (key.code >= 32 && key.code != 127) {
-            if (!Type(static_cast<char>(key.code))) return Machine().bell();
-        } else {
-            return Machine().bell();
+            return Redraw(0, oldLength);
         }
-        Redraw(key.code >= 32 ? pos_ - 1 : pos_, oldLength);
+        if (key.code < 32 || key.code == 127) return Machine().bell();
+        if (pos_ < line_.size() && !insert_) {
+            line_[pos_++] = static_cast<char>(key.code);
+            return Repaint(pos_ - 1, pos_);
+        }
+        if (line_.size() >= kMaxLine) return Machine().bell();
+        line_.insert(pos_++, 1, static_cast<char>(key.code));
+        Redraw(pos_ - 1, oldLength);
     }
 
-    void ApplyExtended(std::uint8_t code) {
+    void ApplyExtended(std::uint8_t code, std::size_t oldLength) {
         switch (code) {
             case scan::kLeft: pos_ -= pos_ > 0; break;
             case scan::kRight: pos_ += pos_ < line_.size(); break;
@@ -115,25 +119,17 @@ private:
             case scan::kIns: insert_ = !insert_; break;
             case scan::kDel:
                 if (pos_ < line_.size()) line_.erase(pos_, 1);
+                Redraw(pos_, oldLength);
                 break;
             default: Machine().bell(); break;
         }
     }
 
-    bool Type(char ch) {
-        if (pos_ < line_.size() && !insert_) {
-            line_[pos_++] = ch;
-            return true;
-        }
-        if (line_.size() >= kMaxLine) return false;
-        line_.insert(pos_++, 1, ch);
-        return true;
-    }
+    // The characters from index `from` on, and blanks in the cells the line no longer uses.
+    void Redraw(std::size_t from, std::size_t oldLength) { Repaint(from, std::max(line_.size(), oldLength)); }
 
-    // Repaints the characters from index `from` on, and blanks cells the line no longer uses.
-    void Redraw(std::size_t from, std::size_t oldLength) {
-        const std::size_t end = std::max(line_.size(), oldLength);
-        for (std::size_t i = from; i < end; ++i) {
+    void Repaint(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
             const Cell c = Place(i);
             pixels_ += detail::PutCell(c.row, c.column, i < line_.size() ? line_[i] : ' ');
         }
