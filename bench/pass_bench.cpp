@@ -1,7 +1,9 @@
 // One pass of the pattern cycle's items drawn three ways, whole and phase by phase:
 //   tavik        the project's services on the headless framebuffer, unpaced;
 //   sdl_software SDL2's software renderer on an 8-bit SDL surface;
-//   store_floor  one byte store per pixel the project's pass writes, in sequence.
+//   store_floor  one byte store per pixel the project's pass writes, in sequence;
+//   line_floor   one byte store per 64-byte line each draw writes into, item by item in address
+//                order: what the pass costs if only the cache lines it touches counted.
 // Only the drawing is timed: the items are taken from the show's trace beforehand, and the
 // clears and palette changes between phases are left out (what is on the screen does not change
 // what drawing costs).
@@ -172,10 +174,55 @@ void StoreFloor(benchmark::State& state, Phases phases) {
     state.counters["pixels"] = static_cast<double>(pixels);
 }
 
+// The bounding rows of a draw, on a 640x480 screen; empty when off it.
+std::pair<int, int> Rows(const Draw& d) {
+    int top = std::min(d.b, d.d), bottom = std::max(d.b, d.d);
+    if (d.kind == Draw::Point) top = bottom = d.b;
+    if (d.kind == Draw::Circle) top = d.b - d.c, bottom = d.b + d.c;
+    return {std::max(top, 0), std::min(bottom, 479)};
+}
+
+// Each draw's cache lines: drawn alone on a clear screen, then read back from its rows.
+std::vector<std::uint32_t> TouchedLines(const Phase& phase) {
+    constexpr int kLine = 64;
+    alignas(kLine) static std::uint8_t screen[640 * 480];
+    const raster::Surface s{screen, 640, 480};
+    std::vector<std::uint32_t> lines;
+    for (const Draw& d : phase.draws) {
+        switch (d.kind) {
+            case Draw::Point: raster::Plot(s, d.a, d.b, 1); break;
+            case Draw::Line: raster::Line(s, d.a, d.b, d.c, d.d, 1); break;
+            case Draw::Box: raster::Box(s, d.a, d.b, d.c, d.d, 1); break;
+            case Draw::Circle: raster::Circle(s, d.a, d.b, d.c, 1); break;
+        }
+        const auto [top, bottom] = Rows(d);
+        for (std::uint32_t at = top * 640; top <= bottom && at < (bottom + 1) * 640u; at += kLine) {
+            std::uint8_t* line = screen + at;
+            if (std::any_of(line, line + kLine, [](std::uint8_t p) { return p != 0; })) lines.push_back(at);
+            std::fill(line, line + kLine, 0);
+        }
+    }
+    return lines;
+}
+
+void LineFloor(benchmark::State& state, Phases phases) {
+    std::vector<std::uint32_t> lines;
+    for (const Phase* p : phases) {
+        const auto more = TouchedLines(*p);
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    std::vector<std::uint8_t> screen(640 * 480);
+    volatile std::uint8_t* const out = screen.data();
+    for (auto _ : state)
+        for (const std::uint32_t at : lines) out[at] = 1;
+    CountItems(state, phases);
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+
 const bool kRegistered = [] {
     using Way = void (*)(benchmark::State&, Phases);
     const std::pair<const char*, Way> ways[] = {
-        {"tavik", Tavik}, {"sdl_software", SdlSoftware}, {"store_floor", StoreFloor}};
+        {"tavik", Tavik}, {"sdl_software", SdlSoftware}, {"store_floor", StoreFloor}, {"line_floor", LineFloor}};
     for (const auto& [name, way] : ways)
         benchmark::RegisterBenchmark((std::string("BM_Pass/") + name).c_str(),
                                      [way = way](benchmark::State& s) { way(s, AllPhases()); })

@@ -51,10 +51,10 @@ std::string_view ModeName(ScreenMode mode) {
 }
 
 Call& Call::add(std::string_view part) {
-    (line_ += ' ') += part;
+    (*line_ += ' ') += part;
     return *this;
 }
 
-void Call::emit() { detail::services.hooks.trace(line_); }
+void Call::emit() { detail::services.hooks.trace(*line_); }
 
 }  // namespace tavik::trace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,31 +26,31 @@ inline bool TraceOn() { return detail::services.tracing; }
 // everything here that runs with tracing off is inline.
 class Call {
 public:
-    explicit Call(std::string_view name) : active_(TraceOn()) {
-        if (active_) line_ = name;
+    explicit Call(std::string_view name) {
+        if (TraceOn()) line_.emplace(name);
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
     ~Call() {  // emits the line, also when the call ends the program
-        if (active_) emit();
+        if (active()) emit();
     }
 
-    Call& arg(long v) { return active_ ? add(std::to_string(v)) : *this; }
-    Call& arg(float v) { return active_ ? add(FormatFloat(v)) : *this; }
-    Call& arg(ScreenMode m) { return active_ ? add(ModeName(m)) : *this; }
-    Call& text(std::string_view t) { return active_ ? add(QuoteText(t)) : *this; }
-    Call& word(std::string_view w) { return active_ ? add(w) : *this; }
+    Call& arg(long v) { return active() ? add(std::to_string(v)) : *this; }
+    Call& arg(float v) { return active() ? add(FormatFloat(v)) : *this; }
+    Call& arg(ScreenMode m) { return active() ? add(ModeName(m)) : *this; }
+    Call& text(std::string_view t) { return active() ? add(QuoteText(t)) : *this; }
+    Call& word(std::string_view w) { return active() ? add(w) : *this; }
     void result(std::string_view value) {
-        if (active_) (line_ += " -> ") += value;
+        if (active()) (*line_ += " -> ") += value;
     }
-    bool active() const { return active_; }
+    bool active() const { return line_.has_value(); }
 
 private:
     Call& add(std::string_view part);
     void emit();
 
-    bool active_;
-    std::string line_;
+    // Empty when tracing is off, so an untraced call builds no string at all.
+    std::optional<std::string> line_;
 };
 
 }  // namespace tavik::trace
