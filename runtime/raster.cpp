@@ -268,12 +268,6 @@ bool ClipLine(int width, int height, Segment& s) {
            ClipY(s, height - 1, false);
 }
 
-std::uint32_t Plot(Surface s, int x, int y, std::uint8_t colour) {
-    if (!Inside(x, y, s.width, s.height)) return 0;
-    s.pixels[y * s.width + x] = colour;
-    return 1;
-}
-
 std::uint32_t Line(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour) {
     if (!Inside(x1, y1, s.width, s.height) || !Inside(x2, y2, s.width, s.height)) {
         Segment seg{x1, y1, x2, y2};

@@ -21,7 +21,14 @@ struct Segment {
 // coordinate is rounded to the nearest pixel. False when nothing of the line is on the surface.
 bool ClipLine(int width, int height, Segment& s);
 
-std::uint32_t Plot(Surface s, int x, int y, std::uint8_t colour);
+// Inline: a dot is so little work that the call would be most of it.
+inline std::uint32_t Plot(Surface s, int x, int y, std::uint8_t colour) {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(s.width) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(s.height))
+        return 0;
+    s.pixels[y * s.width + x] = colour;
+    return 1;
+}
 std::uint32_t Line(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour);
 std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour);
 // Midpoint circle with eight-way symmetry; pixels off the surface are skipped one by one.

@@ -55,6 +55,9 @@ Call& Call::add(std::string_view part) {
     return *this;
 }
 
+Call& Call::addNumber(long v) { return add(std::to_string(v)); }
+Call& Call::addNumber(float v) { return add(FormatFloat(v)); }
+
 void Call::emit() { detail::services.hooks.trace(*line_); }
 
 }  // namespace tavik::trace

@@ -27,7 +27,8 @@ inline bool TraceOn() { return detail::services.tracing; }
 class Call {
 public:
     explicit Call(std::string_view name) {
-        if (TraceOn()) line_.emplace(name);
+        if (TraceOn()) [[unlikely]]
+            line_.emplace(name);
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -35,8 +36,8 @@ public:
         if (active()) emit();
     }
 
-    Call& arg(long v) { return active() ? add(std::to_string(v)) : *this; }
-    Call& arg(float v) { return active() ? add(FormatFloat(v)) : *this; }
+    Call& arg(long v) { return active() ? addNumber(v) : *this; }
+    Call& arg(float v) { return active() ? addNumber(v) : *this; }
     Call& arg(ScreenMode m) { return active() ? add(ModeName(m)) : *this; }
     Call& text(std::string_view t) { return active() ? add(QuoteText(t)) : *this; }
     Call& word(std::string_view w) { return active() ? add(w) : *this; }
@@ -47,6 +48,8 @@ public:
 
 private:
     Call& add(std::string_view part);
+    Call& addNumber(long v);
+    Call& addNumber(float v);
     void emit();
 
     // Empty when tracing is off, so an untraced call builds no string at all.
