@@ -211,32 +211,6 @@ std::uint32_t Arc(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_
     return static_cast<std::uint32_t>(steps.last - steps.first);
 }
 
-// Two octants mirrored about the centre column share their rows: where both are on the screen,
-// one loop writes the pair. Level octants stand at row heights[t] and columns +-t, upright ones
-// at row t and columns +-heights[t]; `rowStride` is the signed width.
-std::uint32_t MirroredArcs(std::uint8_t* pixels, std::ptrdiff_t centre, const std::int16_t* heights,
-                           Steps right, Steps left, bool level, std::ptrdiff_t rowStride, std::uint8_t colour) {
-    Steps both{std::max(right.first, left.first), std::min(right.last, left.last)};
-    if (both.first >= both.last) both = {0, 0};
-    std::uint8_t* middle = pixels + centre;
-    if (level) {
-        for (int t = both.first; t < both.last; ++t) {
-            std::uint8_t* row = middle + heights[t] * rowStride;
-            row[t] = row[-t] = colour;
-        }
-    } else {
-        std::uint8_t* row = middle + both.first * rowStride;
-        for (int t = both.first; t < both.last; ++t, row += rowStride) row[heights[t]] = row[-heights[t]] = colour;
-    }
-    const std::ptrdiff_t rightT = level ? 1 : rowStride, rightH = level ? rowStride : 1;
-    const std::ptrdiff_t leftT = level ? -1 : rowStride, leftH = level ? rowStride : -1;
-    return 2 * static_cast<std::uint32_t>(both.last - both.first) +
-           Arc(pixels, centre, heights, {right.first, std::min(right.last, both.first)}, rightT, rightH, colour) +
-           Arc(pixels, centre, heights, {std::max(right.first, both.last), right.last}, rightT, rightH, colour) +
-           Arc(pixels, centre, heights, {left.first, std::min(left.last, both.first)}, leftT, leftH, colour) +
-           Arc(pixels, centre, heights, {std::max(left.first, both.last), left.last}, leftT, leftH, colour);
-}
-
 // The steps at which lo <= heights[t] <= hi; heights never grow with t.
 // Most circles are cut on few sides, so the ends are looked at before searching.
 Steps HeightRange(const std::int16_t* heights, int steps, int lo, int hi) {
@@ -324,14 +298,16 @@ std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour)
     const Steps rightSteps = StepRange(xc, 1, s.width, steps), leftSteps = StepRange(xc, -1, s.width, steps);
     std::uint32_t written = 0;
     for (int sy = -1; sy <= 1; sy += 2) {
-        // Level octants (xc +- t, yc + sy * heights[t]), upright ones (xc +- heights[t], yc + sy * t).
+        // Level octants at (xc +- t, yc + sy * heights[t]), upright ones at (xc +- heights[t], yc + sy * t).
+        // Each is written by itself: pairing the mirrored octants in one loop was slower.
+        const std::ptrdiff_t row = sy * w;
         const Steps rows = sy > 0 ? HeightRange(heights, steps, -yc, s.height - 1 - yc)
                                   : HeightRange(heights, steps, yc - s.height + 1, yc);
-        written += MirroredArcs(s.pixels, centre, heights, Both(rightSteps, rows), Both(leftSteps, rows), true,
-                                sy * w, colour);
+        written += Arc(s.pixels, centre, heights, Both(rightSteps, rows), 1, row, colour) +
+                   Arc(s.pixels, centre, heights, Both(leftSteps, rows), -1, row, colour);
         const Steps upright = StepRange(yc, sy, s.height, steps);
-        written += MirroredArcs(s.pixels, centre, heights, Both(upright, rightOfCentre),
-                                Both(upright, leftOfCentre), false, sy * w, colour);
+        written += Arc(s.pixels, centre, heights, Both(upright, rightOfCentre), row, 1, colour) +
+                   Arc(s.pixels, centre, heights, Both(upright, leftOfCentre), row, -1, colour);
     }
     return written;
 }
