@@ -129,19 +129,23 @@ void SdlSoftware(benchmark::State& state, Phases phases) {
     CountItems(state, phases);
 }
 
+// Draws one item straight onto a surface in the given colour; the pixels it wrote.
+std::uint32_t DrawOn(raster::Surface s, const Draw& d, std::uint8_t colour) {
+    switch (d.kind) {
+        case Draw::Point: return raster::Plot(s, d.a, d.b, colour);
+        case Draw::Line: return raster::Line(s, d.a, d.b, d.c, d.d, colour);
+        case Draw::Box: return raster::Box(s, d.a, d.b, d.c, d.d, colour);
+        case Draw::Circle: return raster::Circle(s, d.a, d.b, d.c, colour);
+    }
+    return 0;
+}
+
 // How many pixels each of the phase's draws writes on the project's screen, counted beforehand.
 std::vector<std::uint32_t> PixelCounts(const Phase& phase) {
     std::vector<std::uint8_t> scratch(640 * 480);
     const raster::Surface s{scratch.data(), 640, 480};
     std::vector<std::uint32_t> counts;
-    for (const Draw& d : phase.draws) {
-        switch (d.kind) {
-            case Draw::Point: counts.push_back(raster::Plot(s, d.a, d.b, 1)); break;
-            case Draw::Line: counts.push_back(raster::Line(s, d.a, d.b, d.c, d.d, 1)); break;
-            case Draw::Box: counts.push_back(raster::Box(s, d.a, d.b, d.c, d.d, 1)); break;
-            case Draw::Circle: counts.push_back(raster::Circle(s, d.a, d.b, d.c, 1)); break;
-        }
-    }
+    for (const Draw& d : phase.draws) counts.push_back(DrawOn(s, d, 1));
     return counts;
 }
 
@@ -189,12 +193,7 @@ std::vector<std::uint32_t> TouchedLines(const Phase& phase) {
     const raster::Surface s{screen, 640, 480};
     std::vector<std::uint32_t> lines;
     for (const Draw& d : phase.draws) {
-        switch (d.kind) {
-            case Draw::Point: raster::Plot(s, d.a, d.b, 1); break;
-            case Draw::Line: raster::Line(s, d.a, d.b, d.c, d.d, 1); break;
-            case Draw::Box: raster::Box(s, d.a, d.b, d.c, d.d, 1); break;
-            case Draw::Circle: raster::Circle(s, d.a, d.b, d.c, 1); break;
-        }
+        DrawOn(s, d, 1);
         const auto [top, bottom] = Rows(d);
         for (std::uint32_t at = top * 640; top <= bottom && at < (bottom + 1) * 640u; at += kLine) {
             std::uint8_t* line = screen + at;
