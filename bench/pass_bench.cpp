@@ -221,7 +221,8 @@ void LineFloor(benchmark::State& state, Phases phases) {
 const bool kRegistered = [] {
     using Way = void (*)(benchmark::State&, Phases);
     const std::pair<const char*, Way> ways[] = {
-        {"tavik", Tavik}, {"sdl_software", SdlSoftware}, {"store_floor", StoreFloor}, {"line_floor", LineFloor}};
+        {"tavik", Tavik}, {"sdl_software", SdlSoftware}, {"store_floor", StoreFloor},
+        {"line_floor", LineFloor}};
     for (const auto& [name, way] : ways)
         benchmark::RegisterBenchmark((std::string("BM_Pass/") + name).c_str(),
                                      [way = way](benchmark::State& s) { way(s, AllPhases()); })

@@ -53,11 +53,6 @@ bool ClipY(Segment& s, int edge, bool keepAbove) {
     return true;
 }
 
-bool Inside(int x, int y, int width, int height) {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(height);
-}
-
 std::uint32_t Row(Surface s, int y, int xa, int xb, std::uint8_t colour) {
     std::memset(s.pixels + static_cast<std::ptrdiff_t>(y) * s.width + xa, colour,
                 static_cast<std::size_t>(xb - xa + 1));
@@ -286,7 +281,7 @@ std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour
 }
 
 // Each of the eight octants is clipped to the steps at which it is on the surface (its points
-// move monotonically in both axes), then written without tests, mirrored pairs together.
+// move monotonically in both axes), then written without tests.
 std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour) {
     if (radius < 0 || radius > kMaxRadius) return reference::Circle(s, xc, yc, radius, colour);
     std::int16_t heights[kMaxSteps];

@@ -21,11 +21,14 @@ struct Segment {
 // coordinate is rounded to the nearest pixel. False when nothing of the line is on the surface.
 bool ClipLine(int width, int height, Segment& s);
 
+inline bool Inside(int x, int y, int width, int height) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height);
+}
+
 // Inline: a dot is so little work that the call would be most of it.
 inline std::uint32_t Plot(Surface s, int x, int y, std::uint8_t colour) {
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(s.width) ||
-        static_cast<unsigned>(y) >= static_cast<unsigned>(s.height))
-        return 0;
+    if (!Inside(x, y, s.width, s.height)) return 0;
     s.pixels[y * s.width + x] = colour;
     return 1;
 }
