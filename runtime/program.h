@@ -12,7 +12,4 @@ namespace tavik {
 // EndProgram and every refused service end the run from anywhere inside `show`.
 int RunProgram(const std::function<void()>& show, platform::Backend& backend);
 
-// The same on the real machine: the window, the terminal, the host clocks.
-int RunOnHost(void (*show)());
-
 }  // namespace tavik

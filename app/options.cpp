@@ -1,0 +1,96 @@
+#include "app/options.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavik::app {
+namespace {
+
+struct OptionSpec {
+    std::string_view name;  // without the leading "--"
+    bool takesValue;
+    // Applies the option; an error line, or empty.
+    std::string (*apply)(Options& options, std::string_view value);
+};
+
+constexpr std::array kOptions{
+    OptionSpec{"help", false, [](Options& o, std::string_view) { o.action = Action::Help; return std::string{}; }},
+    OptionSpec{"version", false, [](Options& o, std::string_view) { o.action = Action::Version; return std::string{}; }},
+};
+
+std::string Quoted(std::string_view s) {
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted.append("'").append(s).append("'");
+    return quoted;
+}
+
+std::string BadUsage(std::string_view what) {
+    return "tavik: " + std::string(what) + "; try 'tavik --help'";
+}
+
+}  // namespace
+
+Options ParseOptions(std::span<const std::string_view> args) {
+    Options options;
+    bool operandsOnly = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!operandsOnly && arg == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        if (operandsOnly || !arg.starts_with("-") || arg == "-") {
+            return {Action::BadUsage, BadUsage("unexpected argument " + Quoted(arg))};
+        }
+        if (!arg.starts_with("--")) return {Action::BadUsage, BadUsage("unknown option " + Quoted(arg))};
+        const std::string_view body = arg.substr(2);
+        const std::size_t equals = body.find('=');
+        const std::string_view name = body.substr(0, equals);
+        const std::string_view flag = arg.substr(0, 2 + name.size());
+        const auto spec = std::find_if(kOptions.begin(), kOptions.end(),
+                                       [&](const OptionSpec& s) { return s.name == name; });
+        if (spec == kOptions.end()) return {Action::BadUsage, BadUsage("unknown option " + Quoted(arg))};
+        std::string_view value;
+        if (spec->takesValue) {
+            if (equals != std::string_view::npos) {
+                value = body.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return {Action::BadUsage, BadUsage("option " + Quoted(flag) + " needs a value")};
+            }
+        } else if (equals != std::string_view::npos) {
+            return {Action::BadUsage, BadUsage("option " + Quoted(flag) + " takes no value")};
+        }
+        if (std::string error = spec->apply(options, value); !error.empty()) {
+            return {Action::BadUsage, BadUsage(error)};
+        }
+        if (options.action == Action::Help || options.action == Action::Version) return options;
+    }
+    return options;
+}
+
+std::string VersionText() { return "tavik " TAVIK_VERSION "\n"; }
+
+std::string UsageText() {
+    return "Usage: tavik [OPTION]\n"
+           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome text\n"
+           "waits for a line of input ended by Enter (what you type is invisible); then random\n"
+           "dots, lines, fans, bursts, boxes and circles are drawn for ever, until a key ends the\n"
+           "show with a farewell text in the terminal.\n"
+           "\n"
+           "Keys:\n"
+           "  Enter          in the intro: goes on to the pattern cycle\n"
+           "  Ctrl+C         in the intro's input: ends the program with *Break*\n"
+           "  any other key  in the pattern cycle: ends the show\n"
+           "\n"
+           "Options:\n"
+           "  --help         print this help and exit\n"
+           "  --version      print the version and exit\n"
+           "\n"
+           "Exit status: 0, also after a run-time error report; 2 for a bad command line.\n"
+           "The manual: man 6 tavik\n";
+}
+
+}  // namespace tavik::app
