@@ -44,7 +44,24 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : options_(std::move(options)), keys_(KeysFromText(options_.keys)) {
     startTickUnits_ = static_cast<std::uint64_t>(
         std::llround(std::floor(options_.timeOfDay * kTicksPerSecond) * options_.readsPerTick));
-    if (options_.paced) pace_.emplace(paceTimer_);
+    if (options_.modelledPace)
+        pace_.emplace(modelledTimer_);
+    else if (options_.paced)
+        pace_.emplace(paceTimer_);
+}
+
+// The show's own clock counts its reads only, as in an unpaced run, so that modelled pacing
+// changes nothing the show does; the waits are modelled time all the same.
+Nanoseconds HeadlessBackend::modelledTime() const {
+    const double seconds = static_cast<double>(tickReads_) / options_.readsPerTick / kTicksPerSecond;
+    return std::chrono::duration_cast<Nanoseconds>(std::chrono::duration<double>(seconds)) + paceWaits_;
+}
+
+void HeadlessBackend::ModelledTimer::sleepUntil(PaceTime when) {
+    const Nanoseconds wait = when - now();
+    if (wait <= Nanoseconds{0}) return;
+    backend_.paceWaits_ += wait;
+    if (backend_.options_.timePassed) backend_.options_.timePassed(backend_.modelledTime());
 }
 
 void HeadlessBackend::pixelsWritten(std::uint32_t pixels) {
@@ -108,7 +125,9 @@ ClockReading HeadlessBackend::clock() {
 
 std::uint32_t HeadlessBackend::ticks() {
     if (options_.realClock) return RealTicks().at(std::chrono::steady_clock::now());
-    return static_cast<std::uint32_t>((startTickUnits_ + tickReads_++) / options_.readsPerTick);
+    const auto ticks = static_cast<std::uint32_t>((startTickUnits_ + tickReads_++) / options_.readsPerTick);
+    if (options_.modelledPace && options_.timePassed) options_.timePassed(modelledTime());
+    return ticks;
 }
 
 std::optional<std::string> HeadlessBackend::readInputLine() {

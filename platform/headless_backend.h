@@ -1,9 +1,13 @@
 // The machine in memory: framebuffer and text grid, scripted keys, a virtual clock.
 // Its console is the scripted keys and the memory screen; standard output counts as
 // redirected, so an error report never waits for a key.
+// Modelled pacing runs the window's pace on modelled time instead of real time: the virtual
+// clock's reads plus the time the pace would have slept, so a paced run can be watched
+// frame by frame (recorded) without waiting for it.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -30,6 +34,10 @@ struct HeadlessOptions {
     std::string lateKey = " ";
     bool paced = false;            // drawing at the window's pace (adapter_pace.h), in real time
     bool realClock = false;        // the host's clocks instead of the virtual one
+    bool modelledPace = false;     // the window's pace on modelled time; never sleeps
+    // With modelledPace: called whenever modelled time moves on, with the time since the start.
+    // The screen then is what the window would show until the next call.
+    std::function<void(Nanoseconds)> timePassed = nullptr;
     int readsPerTick = 540;        // virtual clock: tick reads that make one tick
     std::istream* redirectedInput = nullptr;  // standard input that is not the console
     int startupRows = kTextRows;   // text rows of the start-up display
@@ -75,8 +83,21 @@ public:
     bool consoleRestored() const { return consoleRestored_; }
     std::uint64_t pixelsWrittenTotal() const { return pixelsWritten_; }
     std::size_t keysWaiting() const { return keys_.size(); }
+    // Modelled time since the start: the virtual clock's reads and the modelled pace's waits.
+    Nanoseconds modelledTime() const;
 
 private:
+    // The pace's timer under modelledPace: its sleeps move modelled time on at once.
+    class ModelledTimer final : public PaceTimer {
+    public:
+        explicit ModelledTimer(HeadlessBackend& backend) : backend_(backend) {}
+        PaceTime now() override { return PaceTime{} + backend_.modelledTime(); }
+        void sleepUntil(PaceTime when) override;
+
+    private:
+        HeadlessBackend& backend_;
+    };
+
     double elapsedSeconds();
 
     HeadlessOptions options_;
@@ -92,6 +113,8 @@ private:
     std::uint64_t startTickUnits_ = 0;
     double realStart_ = 0.0;        // real clock
     SteadyPaceTimer paceTimer_;
+    ModelledTimer modelledTimer_{*this};
+    Nanoseconds paceWaits_{0};      // modelled pace: the time it would have slept
     std::optional<AdapterPace> pace_;  // when paced
 };
 

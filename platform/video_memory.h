@@ -21,6 +21,9 @@ struct TextCell {
     friend bool operator==(TextCell, TextCell) = default;
 };
 
+// The colours a mode's pixels can take: 256 in Graphics320, 16 otherwise.
+constexpr int ColourCount(DisplayMode mode) { return mode == DisplayMode::Graphics320 ? 256 : 16; }
+
 inline constexpr int kMaxWidth = 640;
 inline constexpr int kMaxHeight = 480;
 inline constexpr int kTextColumns = 80;

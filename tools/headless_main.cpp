@@ -1,9 +1,15 @@
 // tavik-headless: the program on the headless machine, and the service-script interpreter.
 //
 //   tavik-headless show [--time S] [--keys TEXT] [--key-at-poll N] [--key TEXT] [--trace FILE]
-//                       [--intro-png FILE] [--cycle-png FILE] [--text-out FILE]
-//                       [--text-png FILE] [--real-clock] [--paced]
+//                       [--intro-png FILE] [--cycle-png FILE] [--picture-size WxH]
+//                       [--text-out FILE] [--text-png FILE] [--real-clock] [--paced]
+//                       [--gif FILE [--gif-fps N] [--gif-seconds S] [--gif-start S]]
 //   tavik-headless script [FILE]
+//
+// --picture-size scales the graphics snapshots to the 4:3 shape the window shows (640x480);
+// --gif records the show, paced as in the window, on modelled time, and stops it when done.
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +22,7 @@
 #include "runtime/program.h"
 #include "runtime/service_hooks.h"
 #include "show/driver.h"
+#include "tools/gif_recorder.h"
 #include "tools/service_script.h"
 #include "tools/snapshots.h"
 #include "tools/text_escapes.h"
@@ -33,7 +40,9 @@ int Usage(const std::string& why) {
                  "tavik-headless: %s\n"
                  "usage: tavik-headless show [--time S] [--keys TEXT] [--key-at-poll N] [--key TEXT]\n"
                  "                           [--trace FILE] [--intro-png FILE] [--cycle-png FILE]\n"
-                 "                           [--text-out FILE] [--text-png FILE] [--real-clock] [--paced]\n"
+                 "                           [--picture-size WxH] [--text-out FILE] [--text-png FILE]\n"
+                 "                           [--real-clock] [--paced]\n"
+                 "                           [--gif FILE [--gif-fps N] [--gif-seconds S] [--gif-start S]]\n"
                  "       tavik-headless script [FILE]\n",
                  why.c_str());
     return kUsageError;
@@ -42,7 +51,14 @@ int Usage(const std::string& why) {
 struct ShowArgs {
     HeadlessOptions options;
     std::string trace, introPng, cyclePng, textOut, textPng;
+    int pictureWidth = 0, pictureHeight = 0;  // 0: the screen's own size
+    tavik::tools::GifSettings gif;
+    double gifSeconds = 10;
+    std::string gifOnlyOption;  // a --gif-... option given, to refuse it without --gif
 };
+
+constexpr int kMostFps = 50;
+constexpr int kLargestPicture = 2560;
 
 std::optional<double> ParseSeconds(const std::string& s) {
     try {
@@ -62,6 +78,27 @@ std::optional<long> ParseCount(const std::string& s) {
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+// WIDTHxHEIGHT in the 4:3 shape.
+bool ParsePictureSize(const std::string& s, int& width, int& height) {
+    const std::size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    const auto w = ParseCount(s.substr(0, x)), h = ParseCount(s.substr(x + 1));
+    if (!w || !h || *w > kLargestPicture || *w * 3 != *h * 4) return false;
+    width = static_cast<int>(*w), height = static_cast<int>(*h);
+    return true;
+}
+
+std::string CheckGifArgs(ShowArgs& args) {
+    if (args.gif.path.empty())
+        return args.gifOnlyOption.empty() ? std::string() : args.gifOnlyOption + " needs --gif FILE";
+    if (args.options.paced || args.options.realClock)
+        return "--gif records on modelled time: not with --paced or --real-clock";
+    args.gif.frames = std::lround(args.gifSeconds * args.gif.fps);
+    if (args.gif.frames < 1) return "--gif-seconds is shorter than one frame at --gif-fps";
+    if (args.pictureWidth) args.gif.width = args.pictureWidth, args.gif.height = args.pictureHeight;
+    return {};
 }
 
 // Fills `args` from argv; an error message, or empty.
@@ -89,20 +126,55 @@ std::string ParseShowArgs(int argc, char** argv, ShowArgs& args) {
         else if (flag == "--cycle-png") args.cyclePng = value;
         else if (flag == "--text-out") args.textOut = value;
         else if (flag == "--text-png") args.textPng = value;
-        else return "unknown option " + flag;
+        else if (flag == "--picture-size") {
+            if (!ParsePictureSize(value, args.pictureWidth, args.pictureHeight))
+                return "--picture-size takes WIDTHxHEIGHT in the 4:3 shape, as 640x480, at most " +
+                       std::to_string(kLargestPicture) + " wide";
+        } else if (flag == "--gif") args.gif.path = value;
+        else if (flag == "--gif-fps") {
+            auto n = ParseCount(value);
+            if (!n || *n > kMostFps) return "--gif-fps takes frames a second from 1 to " + std::to_string(kMostFps);
+            args.gif.fps = static_cast<int>(*n);
+            args.gifOnlyOption = flag;
+        } else if (flag == "--gif-seconds" || flag == "--gif-start") {
+            auto t = ParseSeconds(value);
+            if (!t || (flag == "--gif-seconds" && *t == 0))
+                return flag + (flag == "--gif-seconds" ? " takes seconds above 0" : " takes seconds from 0") +
+                       ", below 86400";
+            if (flag == "--gif-seconds") args.gifSeconds = *t;
+            else args.gif.start = std::chrono::duration_cast<tavik::platform::Nanoseconds>(std::chrono::duration<double>(*t));
+            args.gifOnlyOption = flag;
+        } else return "unknown option " + flag;
     }
-    return {};
+    return CheckGifArgs(args);
 }
 
-void Snapshot(HeadlessBackend& backend, const std::string& path) {
-    if (!tavik::tools::WritePng(backend.video(), path))
-        std::fprintf(stderr, "tavik-headless: cannot write %s\n", path.c_str());
+// Ends the show when the recording has all its frames.
+struct RecordingComplete {};
+
+void Snapshot(HeadlessBackend& backend, const ShowArgs& args, const std::string& path) {
+    const auto& video = backend.video();
+    const bool written = args.pictureWidth ? tavik::tools::WriteScaledPng(video, args.pictureWidth, args.pictureHeight, path)
+                                           : tavik::tools::WritePng(video, path);
+    if (!written) std::fprintf(stderr, "tavik-headless: cannot write %s\n", path.c_str());
 }
 
 int RunShow(int argc, char** argv) {
     ShowArgs args;
     if (std::string why = ParseShowArgs(argc, argv, args); !why.empty()) return Usage(why);
+    std::optional<tavik::tools::GifRecorder> gif;
+    HeadlessBackend* machine = nullptr;
+    if (!args.gif.path.empty()) {
+        gif.emplace(args.gif);
+        if (!gif->ok()) return Usage(gif->error());
+        args.options.modelledPace = true;
+        args.options.timePassed = [&](tavik::platform::Nanoseconds now) {
+            gif->timePassed(machine->video(), now);
+            if (gif->complete()) throw RecordingComplete{};
+        };
+    }
     HeadlessBackend backend(args.options);
+    machine = &backend;
 
     std::ofstream trace;
     if (!args.trace.empty()) {
@@ -114,18 +186,24 @@ int RunShow(int argc, char** argv) {
     bool introTaken = false, cycleTaken = false;
     if (!args.introPng.empty())
         hooks.lineRead = [&] {
-            if (!introTaken) Snapshot(backend, args.introPng);
+            if (!introTaken) Snapshot(backend, args, args.introPng);
             introTaken = true;
         };
-    if (!args.cyclePng.empty())
+    if (!args.cyclePng.empty() || gif)
         hooks.keyPolled = [&](const std::string&) {
-            if (!cycleTaken) Snapshot(backend, args.cyclePng);
+            if (!args.cyclePng.empty() && !cycleTaken) Snapshot(backend, args, args.cyclePng);
             cycleTaken = true;
+            if (gif) gif->lastFrame(backend.video());  // the key closes the window
         };
     tavik::SetServiceHooks(std::move(hooks));
 
-    const int code = tavik::RunProgram(tavik::ShowDriver, backend);
+    int code = 0;
+    try {
+        code = tavik::RunProgram(tavik::ShowDriver, backend);
+    } catch (const RecordingComplete&) {
+    }
     tavik::SetServiceHooks({});
+    if (gif && !gif->finish()) std::fprintf(stderr, "tavik-headless: %s\n", gif->error().c_str());
     if (!args.textOut.empty() && !tavik::tools::WriteTextDump(backend.video(), args.textOut))
         std::fprintf(stderr, "tavik-headless: cannot write %s\n", args.textOut.c_str());
     if (!args.textPng.empty() && !tavik::tools::WriteTextPng(backend.video(), args.textPng))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/fonts.h"
+#include "tools/picture_scale.h"
 
 namespace tavik::tools {
 namespace {
@@ -51,10 +52,14 @@ void PutRgb(std::vector<std::uint8_t>& rgb, std::size_t at, platform::Rgb6 c) {
 }  // namespace
 
 bool WritePng(const platform::VideoMemory& video, const std::string& path) {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(video.width) * video.height * 3);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(video.width) * video.height; ++i)
-        PutRgb(rgb, i, video.palette[video.pixels[i]]);
-    return WriteRgbPng(video.width, video.height, rgb, path);
+    return WriteScaledPng(video, video.width, video.height, path);
+}
+
+bool WriteScaledPng(const platform::VideoMemory& video, int width, int height, const std::string& path) {
+    const IndexedPicture picture = ScalePicture(video, width, height);
+    std::vector<std::uint8_t> rgb(picture.pixels.size() * 3);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) PutRgb(rgb, i, video.palette[picture.pixels[i]]);
+    return WriteRgbPng(width, height, rgb, path);
 }
 
 bool WriteTextPng(const platform::VideoMemory& video, const std::string& path) {

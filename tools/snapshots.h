@@ -9,6 +9,8 @@ namespace tavik::tools {
 
 // RGB from the palette in force, channel c as round(c * 255 / 63). False when it cannot be written.
 bool WritePng(const platform::VideoMemory& video, const std::string& path);
+// The same scaled to width x height as picture_scale.h does it (640x480: the window's 4:3 shape).
+bool WriteScaledPng(const platform::VideoMemory& video, int width, int height, const std::string& path);
 // The text screen as ModeText shows it, 8x16 pixels a cell; blinking text drawn steady.
 bool WriteTextPng(const platform::VideoMemory& video, const std::string& path);
 // 25 lines of 80 characters (bytes outside 0x20..0x7E as '.'), 25 lines of 80 two-digit hex
