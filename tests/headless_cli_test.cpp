@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gif_frames.h"
 #include "run_report.h"
 
 extern char** environ;
@@ -257,6 +258,127 @@ TEST_F(HeadlessCli, SnapshotsArePngsInGraphicsModesAndTheTextLayoutInModeText) {
     while (attributes.size() < 160) attributes += "07";
     EXPECT_EQ(text[25], attributes);
     EXPECT_EQ(text[50], "cursor 1 3");
+}
+
+// The pixels of a PNG as 0xRRGGBB, to compare with a GIF frame.
+std::vector<std::uint32_t> PngColours(const Png& png) {
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < png.rgb.size(); i += 3)
+        colours.push_back(std::uint32_t{png.rgb[i]} << 16 | std::uint32_t{png.rgb[i + 1]} << 8 | png.rgb[i + 2]);
+    return colours;
+}
+
+// Frame boundaries fall on slots of 1/fps: the delays so far are round(100 k / fps) for some k.
+void ExpectDelaysOnSlots(const testing::GifMovie& movie, int fps) {
+    int sum = 0;
+    for (std::size_t i = 0; i < movie.frames.size(); ++i) {
+        sum += movie.frames[i].delay;
+        bool onSlot = false;
+        for (long k = 1; k <= 100L * fps && !onSlot; ++k) onSlot = (200 * k + fps) / (2 * fps) == sum;
+        EXPECT_TRUE(onSlot) << "frame " << i << " ends at " << sum << " hundredths";
+    }
+}
+
+// The recording from the intro into the cycle, until the key ends the show: the intro's 256
+// colours, then the cycle's 16 in a table of their own; its frames are what the snapshots show.
+TEST_F(HeadlessCli, AGifFramesTheShowAsTheFourByThreeSnapshotsShowIt) {
+    const Ran ran = Headless({"show", "--time", "43200", "--keys", "\\r", "--key-at-poll", "12000", "--picture-size",
+                              "640x480", "--intro-png", Path("intro.png"), "--cycle-png", Path("cycle.png"), "--gif",
+                              Path("show.gif"), "--gif-fps", "25", "--gif-start", "4", "--gif-seconds", "60"});
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    const testing::GifMovie movie = testing::ReadGif(Path("show.gif"));
+    ASSERT_TRUE(movie.read);
+    EXPECT_EQ(std::pair(movie.width, movie.height), std::pair(640, 480));
+    EXPECT_TRUE(movie.loops);
+    ASSERT_GE(movie.frames.size(), 3u);
+    EXPECT_EQ(std::tuple(movie.frames[0].left, movie.frames[0].top, movie.frames[0].width, movie.frames[0].height),
+              std::tuple(0, 0, 640, 480));
+    ExpectDelaysOnSlots(movie, 25);
+
+    std::size_t cycleStart = 0;
+    while (cycleStart < movie.frames.size() && movie.frames[cycleStart].colours == 256) ++cycleStart;
+    ASSERT_GT(cycleStart, 0u);
+    ASSERT_LT(cycleStart, movie.frames.size());
+    int total = 0;
+    for (std::size_t i = 0; i < movie.frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        total += movie.frames[i].delay;
+        EXPECT_EQ(movie.frames[i].localColours, i >= cycleStart);
+        if (i >= cycleStart) {
+            EXPECT_EQ(movie.frames[i].colours, 32);  // 16, and a spare for transparency
+        }
+        if (i > 0) {
+            EXPECT_NE(movie.frames[i].picture, movie.frames[i - 1].picture);  // no frame repeated
+        }
+    }
+    EXPECT_LT(total, 600) << "the key ends the recording long before its 60 seconds";
+    EXPECT_EQ(movie.frames[cycleStart - 1].picture, PngColours(ReadPng(Path("intro.png"))));
+    EXPECT_EQ(movie.frames.back().picture, PngColours(ReadPng(Path("cycle.png"))));
+}
+
+// The delays add up to the length, on the slots of the rate; a still screen lengthens the
+// frame before it (the fade steps last longer than a 50th), while the growing bars change in
+// every slot once the delay's calibration at the start is over.
+TEST_F(HeadlessCli, AGifLastsItsLengthAtItsRate) {
+    struct Case {
+        const char *fps, *start, *seconds;
+        int hundredths;
+        bool stillSlots;
+    };
+    for (const Case c : {Case{"20", "0.5", "3", 300, false}, Case{"30", "1", "2", 200, false},
+                         Case{"50", "4.2", "0.6", 60, true}}) {
+        SCOPED_TRACE(c.fps);
+        const Ran ran = Headless({"show", "--time", "43200", "--keys", "\\r", "--gif", Path("a.gif"), "--gif-fps", c.fps,
+                                  "--gif-start", c.start, "--gif-seconds", c.seconds});
+        ASSERT_EQ(ran.exitCode, 0) << ran.err;
+        const testing::GifMovie movie = testing::ReadGif(Path("a.gif"));
+        ASSERT_TRUE(movie.read);
+        ExpectDelaysOnSlots(movie, std::stoi(c.fps));
+        int total = 0, longest = 0;
+        for (const auto& frame : movie.frames) total += frame.delay, longest = std::max(longest, frame.delay);
+        EXPECT_EQ(total, c.hundredths);
+        EXPECT_EQ(longest > 100 / std::stoi(c.fps) + 1, c.stillSlots) << longest;
+    }
+}
+
+TEST_F(HeadlessCli, BadRecordingAndPictureOptionsAreRefusedByName) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;
+    };
+    const std::string gif = Path("x.gif");
+    for (const Case& c : std::vector<Case>{
+             {{"--gif", gif, "--gif-fps", "0"}, "--gif-fps"},
+             {{"--gif", gif, "--gif-fps", "51"}, "--gif-fps"},
+             {{"--gif", gif, "--gif-fps", "ten"}, "--gif-fps"},
+             {{"--gif", gif, "--gif-seconds", "0"}, "--gif-seconds"},
+             {{"--gif", gif, "--gif-seconds", "0.01"}, "shorter than one frame"},
+             {{"--gif", gif, "--gif-start", "-1"}, "--gif-start"},
+             {{"--gif-fps", "10"}, "--gif-fps needs --gif"},
+             {{"--gif", gif, "--paced"}, "--paced"},
+             {{"--gif", gif, "--real-clock"}, "--real-clock"},
+             {{"--gif", Path("no/such/dir.gif")}, "cannot write"},
+             {{"--picture-size", "640x400"}, "--picture-size"},
+             {{"--picture-size", "640"}, "--picture-size"},
+             {{"--picture-size", "0x0"}, "--picture-size"},
+             {{"--picture-size", "5120x3840"}, "--picture-size"},
+         }) {
+        std::vector<std::string> args{"show", "--keys", "\\r", "--key-at-poll", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.back());
+        const Ran ran = Headless(args);
+        EXPECT_EQ(ran.exitCode, 2);
+        EXPECT_NE(ran.err.find(c.named), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(gif));
+    }
+}
+
+// A recording that begins after the show has ended holds nothing: no file, and a reason.
+TEST_F(HeadlessCli, AGifWithNothingRecordedIsNotLeftBehind) {
+    const Ran ran = Headless({"show", "--keys", "\\r", "--key-at-poll", "1", "--gif", Path("late.gif"), "--gif-start", "100"});
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_NE(ran.err.find("no graphics screen"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(Path("late.gif")));
 }
 
 }  // namespace
