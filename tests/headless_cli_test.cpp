@@ -373,6 +373,21 @@ TEST_F(HeadlessCli, BadRecordingAndPictureOptionsAreRefusedByName) {
     }
 }
 
+// The pace's waits are modelled time for the recording, not the show's clock: the show does
+// the same with and without one.
+TEST_F(HeadlessCli, RecordingChangesNothingTheShowDoes) {
+    const std::vector<std::string> show{"show", "--time", "43200", "--keys", "\\r", "--key-at-poll", "20000"};
+    std::vector<std::string> plain = show, recorded = show;
+    plain.insert(plain.end(), {"--trace", Path("plain")});
+    recorded.insert(recorded.end(), {"--trace", Path("recorded"), "--gif", Path("r.gif"), "--gif-seconds", "60"});
+    ASSERT_EQ(Headless(plain).exitCode, 0);
+    ASSERT_EQ(Headless(recorded).exitCode, 0);
+    const std::string trace = Slurp(Path("plain"));
+    EXPECT_NE(trace.find("PollKey -> \" \""), std::string::npos);
+    EXPECT_TRUE(trace == Slurp(Path("recorded")));  // megabytes: not printed
+    EXPECT_TRUE(fs::exists(Path("r.gif")));
+}
+
 // A recording that begins after the show has ended holds nothing: no file, and a reason.
 TEST_F(HeadlessCli, AGifWithNothingRecordedIsNotLeftBehind) {
     const Ran ran = Headless({"show", "--keys", "\\r", "--key-at-poll", "1", "--gif", Path("late.gif"), "--gif-start", "100"});
