@@ -165,8 +165,6 @@ int RunShow(int argc, char** argv) {
     std::optional<tavik::tools::GifRecorder> gif;
     HeadlessBackend* machine = nullptr;
     if (!args.gif.path.empty()) {
-        gif.emplace(args.gif);
-        if (!gif->ok()) return Usage(gif->error());
         args.options.modelledPace = true;
         args.options.timePassed = [&](tavik::platform::Nanoseconds now) {
             gif->timePassed(machine->video(), now);
@@ -180,6 +178,10 @@ int RunShow(int argc, char** argv) {
     if (!args.trace.empty()) {
         trace.open(args.trace);
         if (!trace) return Usage("cannot write " + args.trace);
+    }
+    if (!args.gif.path.empty()) {
+        gif.emplace(args.gif);
+        if (!gif->ok()) return Usage(gif->error());
     }
     tavik::ServiceHooks hooks;
     if (trace.is_open()) hooks.trace = [&](std::string_view line) { trace << line << '\n'; };
