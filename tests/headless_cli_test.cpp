@@ -318,25 +318,29 @@ TEST_F(HeadlessCli, AGifFramesTheShowAsTheFourByThreeSnapshotsShowIt) {
 
 // The delays add up to the length, on the slots of the rate; a still screen lengthens the
 // frame before it (the fade steps last longer than a 50th), while the growing bars change in
-// every slot once the delay's calibration at the start is over.
+// every slot once the delay's calibration at the start is over. A hold adds to the last frame.
 TEST_F(HeadlessCli, AGifLastsItsLengthAtItsRate) {
     struct Case {
-        const char *fps, *start, *seconds;
+        const char *fps, *start, *seconds, *hold;
         int hundredths;
         bool stillSlots;
     };
-    for (const Case c : {Case{"20", "0.5", "3", 300, false}, Case{"30", "1", "2", 200, false},
-                         Case{"50", "4.2", "0.6", 60, true}}) {
+    for (const Case c : {Case{"20", "0.5", "3", "0", 300, false}, Case{"30", "1", "2", "1.5", 350, false},
+                         Case{"50", "4.2", "0.6", "0", 60, true}}) {
         SCOPED_TRACE(c.fps);
         const Ran ran = Headless({"show", "--time", "43200", "--keys", "\\r", "--gif", Path("a.gif"), "--gif-fps", c.fps,
-                                  "--gif-start", c.start, "--gif-seconds", c.seconds});
+                                  "--gif-start", c.start, "--gif-seconds", c.seconds, "--gif-hold", c.hold});
         ASSERT_EQ(ran.exitCode, 0) << ran.err;
-        const testing::GifMovie movie = testing::ReadGif(Path("a.gif"));
+        testing::GifMovie movie = testing::ReadGif(Path("a.gif"));
         ASSERT_TRUE(movie.read);
+        ASSERT_FALSE(movie.frames.empty());
+        const int hold = static_cast<int>(std::stod(c.hold) * 100);
+        EXPECT_GE(movie.frames.back().delay, hold);
+        movie.frames.back().delay -= hold;
         ExpectDelaysOnSlots(movie, std::stoi(c.fps));
         int total = 0, longest = 0;
         for (const auto& frame : movie.frames) total += frame.delay, longest = std::max(longest, frame.delay);
-        EXPECT_EQ(total, c.hundredths);
+        EXPECT_EQ(total + hold, c.hundredths);
         EXPECT_EQ(longest > 100 / std::stoi(c.fps) + 1, c.stillSlots) << longest;
     }
 }
@@ -354,6 +358,7 @@ TEST_F(HeadlessCli, BadRecordingAndPictureOptionsAreRefusedByName) {
              {{"--gif", gif, "--gif-seconds", "0"}, "--gif-seconds"},
              {{"--gif", gif, "--gif-seconds", "0.01"}, "shorter than one frame"},
              {{"--gif", gif, "--gif-start", "-1"}, "--gif-start"},
+             {{"--gif", gif, "--gif-hold", "61"}, "--gif-hold"},
              {{"--gif-fps", "10"}, "--gif-fps needs --gif"},
              {{"--gif", gif, "--paced"}, "--paced"},
              {{"--gif", gif, "--real-clock"}, "--real-clock"},

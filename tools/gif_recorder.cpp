@@ -157,13 +157,13 @@ bool GifRecorder::writeHeader(const Frame& first) {
            EGifPutExtensionBlock(gif, 3, kLoop) != GIF_ERROR && EGifPutExtensionTrailer(gif) != GIF_ERROR;
 }
 
-bool GifRecorder::write(const Frame& frame) {
+bool GifRecorder::write(const Frame& frame, int extraHundredths) {
     GifFileType* gif = file_->gif;
     bool written = headerWritten_ || writeHeader(frame);
     headerWritten_ = true;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = hundredthsAt(frame.endSlot) - hundredthsAt(frame.firstSlot);
+    control.DelayTime = hundredthsAt(frame.endSlot) - hundredthsAt(frame.firstSlot) + extraHundredths;
     control.TransparentColor = frame.transparent;
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
@@ -185,7 +185,7 @@ bool GifRecorder::finish() {
     if (!file_->gif) return false;
     complete_ = true;
     if (!held_ && ok()) error_ = "no graphics screen was shown while recording " + settings_.path;
-    if (held_ && ok()) write(*held_);
+    if (held_ && ok()) write(*held_, settings_.holdHundredths);
     held_.reset();
     int code = 0;
     if (EGifCloseFile(file_->gif, &code) == GIF_ERROR && ok()) error_ = "cannot write " + settings_.path;

@@ -21,6 +21,7 @@ struct GifSettings {
     int fps = 10;            // 1 to 50: GIF delays are hundredths, and viewers slow shorter ones
     long frames = 100;       // slots in the recording
     platform::Nanoseconds start{0};  // modelled time of the first slot
+    int holdHundredths = 0;  // the last frame stays this much longer, before the loop starts again
 };
 
 class GifRecorder {
@@ -48,7 +49,7 @@ public:
 private:
     struct Frame;
     void take(const platform::VideoMemory& video);
-    bool write(const Frame& frame);
+    bool write(const Frame& frame, int extraHundredths = 0);
     bool writeHeader(const Frame& first);
     int hundredthsAt(long slot) const;
 

@@ -3,7 +3,7 @@
 //   tavik-headless show [--time S] [--keys TEXT] [--key-at-poll N] [--key TEXT] [--trace FILE]
 //                       [--intro-png FILE] [--cycle-png FILE] [--picture-size WxH]
 //                       [--text-out FILE] [--text-png FILE] [--real-clock] [--paced]
-//                       [--gif FILE [--gif-fps N] [--gif-seconds S] [--gif-start S]]
+//                       [--gif FILE [--gif-fps N] [--gif-seconds S] [--gif-start S] [--gif-hold S]]
 //   tavik-headless script [FILE]
 //
 // --picture-size scales the graphics snapshots to the 4:3 shape the window shows (640x480);
@@ -42,7 +42,8 @@ int Usage(const std::string& why) {
                  "                           [--trace FILE] [--intro-png FILE] [--cycle-png FILE]\n"
                  "                           [--picture-size WxH] [--text-out FILE] [--text-png FILE]\n"
                  "                           [--real-clock] [--paced]\n"
-                 "                           [--gif FILE [--gif-fps N] [--gif-seconds S] [--gif-start S]]\n"
+                 "                           [--gif FILE [--gif-fps N] [--gif-seconds S] [--gif-start S]\n"
+                 "                                       [--gif-hold S]]\n"
                  "       tavik-headless script [FILE]\n",
                  why.c_str());
     return kUsageError;
@@ -59,6 +60,7 @@ struct ShowArgs {
 
 constexpr int kMostFps = 50;
 constexpr int kLargestPicture = 2560;
+constexpr int kLongestHold = 60;
 
 std::optional<double> ParseSeconds(const std::string& s) {
     try {
@@ -143,6 +145,12 @@ std::string ParseShowArgs(int argc, char** argv, ShowArgs& args) {
                        ", below 86400";
             if (flag == "--gif-seconds") args.gifSeconds = *t;
             else args.gif.start = std::chrono::duration_cast<tavik::platform::Nanoseconds>(std::chrono::duration<double>(*t));
+            args.gifOnlyOption = flag;
+        } else if (flag == "--gif-hold") {
+            auto t = ParseSeconds(value);
+            if (!t || *t > kLongestHold)
+                return "--gif-hold takes seconds from 0 to " + std::to_string(kLongestHold);
+            args.gif.holdHundredths = static_cast<int>(std::lround(*t * 100));
             args.gifOnlyOption = flag;
         } else return "unknown option " + flag;
     }
