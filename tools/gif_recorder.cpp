@@ -90,6 +90,41 @@ void GifRecorder::lastFrame(const platform::VideoMemory& video) {
     complete_ = true;
 }
 
+namespace {
+
+struct Rect {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; empty when right < left
+};
+
+// The bounding box of the pixels whose colour differs from what is shown; all of them when
+// nothing is shown yet.
+Rect ChangedRect(const std::vector<std::uint32_t>& argb, const std::vector<std::uint32_t>& shown, int w, int h) {
+    if (shown.empty()) return {0, 0, w - 1, h - 1};
+    Rect r{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (argb[y * w + x] != shown[y * w + x]) {
+                r.left = std::min(r.left, x), r.right = std::max(r.right, x);
+                r.top = std::min(r.top, y), r.bottom = std::max(r.bottom, y);
+            }
+    return r;
+}
+
+// The number for pixels left as they were: the spare one after the mode's colours, else one
+// that no changed pixel has; none when all 256 are in use.
+template <typename Changed>
+int TransparentNumber(int tableSize, int used, const IndexedPicture& picture, Rect r, Changed changed) {
+    if (tableSize > used) return used;
+    std::vector<bool> taken(256);
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x)
+            if (changed(x, y)) taken[picture.pixels[y * picture.width + x]] = true;
+    const auto unused = std::find(taken.begin(), taken.end(), false);
+    return unused == taken.end() ? NO_TRANSPARENT_COLOR : static_cast<int>(unused - taken.begin());
+}
+
+}  // namespace
+
 void GifRecorder::take(const platform::VideoMemory& video) {
     const long slot = nextSlot_++;
     const IndexedPicture picture = ScalePicture(video, settings_.width, settings_.height);
@@ -97,49 +132,28 @@ void GifRecorder::take(const platform::VideoMemory& video) {
     std::vector<std::uint32_t> argb(picture.pixels.size());
     for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = platform::ArgbOf(video.palette[picture.pixels[i]]);
 
-    int left = w, right = -1, top = h, bottom = -1;
-    if (shown_.empty()) {
-        left = top = 0, right = w - 1, bottom = h - 1;
-    } else {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (argb[y * w + x] != shown_[y * w + x]) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
-    }
-    if (right < 0) {  // nothing changed: the frame held lasts a slot longer
+    const Rect r = ChangedRect(argb, shown_, w, h);
+    if (r.right < r.left) {  // nothing changed: the frame held lasts a slot longer
         held_->endSlot = slot + 1;
         return;
     }
-
-    auto frame = std::make_unique<Frame>();
-    frame->firstSlot = slot;
-    frame->endSlot = slot + 1;
-    frame->left = left, frame->top = top, frame->width = right - left + 1, frame->height = bottom - top + 1;
-    frame->colours = ColourTable(video);
-    const int used = platform::ColourCount(video.mode);
     auto changed = [&](int x, int y) { return shown_.empty() || argb[y * w + x] != shown_[y * w + x]; };
-    if (static_cast<int>(frame->colours.size() / 3) > used) {
-        frame->transparent = used;
-    } else {  // all numbers are colours: a number no changed pixel has, if there is one
-        std::vector<bool> taken(256);
-        for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x)
-                if (changed(x, y)) taken[picture.pixels[y * w + x]] = true;
-        const auto unused = std::find(taken.begin(), taken.end(), false);
-        if (unused != taken.end()) frame->transparent = static_cast<int>(unused - taken.begin());
-    }
+    auto frame = std::make_unique<Frame>();
+    frame->firstSlot = slot, frame->endSlot = slot + 1;
+    frame->left = r.left, frame->top = r.top, frame->width = r.right - r.left + 1, frame->height = r.bottom - r.top + 1;
+    frame->colours = ColourTable(video);
+    frame->transparent = TransparentNumber(static_cast<int>(frame->colours.size() / 3),
+                                           platform::ColourCount(video.mode), picture, r, changed);
     frame->pixels.reserve(static_cast<std::size_t>(frame->width) * frame->height);
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x)
             frame->pixels.push_back(changed(x, y) || frame->transparent == NO_TRANSPARENT_COLOR
                                         ? picture.pixels[y * w + x]
                                         : static_cast<std::uint8_t>(frame->transparent));
 
     if (shown_.empty()) shown_.resize(argb.size());
-    for (int y = top; y <= bottom; ++y)
-        std::copy_n(argb.begin() + y * w + left, frame->width, shown_.begin() + y * w + left);
+    for (int y = r.top; y <= r.bottom; ++y)
+        std::copy_n(argb.begin() + y * w + r.left, frame->width, shown_.begin() + y * w + r.left);
     if (held_ && !write(*held_)) return;
     held_ = std::move(frame);
 }
