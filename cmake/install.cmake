@@ -8,8 +8,8 @@ if(NOT TARGET tavik)
 endif()
 
 install(TARGETS tavik RUNTIME DESTINATION ${TAVIK_INSTALL_GAMESDIR})
-# A stripped install (`--strip`, and cpack) also drops the compilers' notes, as Debian's own
-# packages do; the plain strip keeps them.
+# A stripped install (`--strip`, and cpack) also drops the .comment and .note sections, as
+# Debian's own packages do; CMake's strip alone leaves them.
 if(CMAKE_STRIP)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
