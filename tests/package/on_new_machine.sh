@@ -54,7 +54,8 @@ dpkg -L tavik >"$work/listed"
 apt-get remove -y -qq tavik >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "apt-get remove failed"; }
 status=$(dpkg-query -W -f='${db:Status-Abbrev}' tavik 2>/dev/null)
 [[ $status != ii* ]] || fail "still installed: $status"
-own=$(comm -23 <(sort -u "$work/listed") "$work/before")
+# dpkg lists "/." for a package whose archive holds "./"; the root stays, of course.
+own=$(comm -23 <(grep -vx '/\.' "$work/listed" | sort -u) "$work/before")
 grep -qx /usr/games/tavik <<<"$own" || fail "dpkg -L did not list the program: $(cat "$work/listed")"
 left=0
 while read -r path; do
