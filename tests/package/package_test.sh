@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the Debian package as a user would, in a build folder of the program alone, and checks
+# it: lintian reports no error and no warning, it holds exactly the program, its manual page and
+# its documents, all owned by root, and its control fields name the version, the section and the
+# libraries dpkg-shlibdeps found. Leaves the package in OUT for the fresh-machine test.
+# Usage: package_test.sh SOURCE OUT VERSION     Exit 77 (skipped) without dpkg-deb or lintian.
+set -uo pipefail
+source=$1 out=$2 version=$3
+for tool in dpkg-deb dpkg-shlibdeps lintian; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (script/setup test installs it)"; exit 77; }
+done
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+started=$SECONDS
+
+build=$out/build
+mkdir -p "$out"
+rm -f "$out"/tavik_*.deb
+cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVIK_TESTS=OFF -DTAVIK_TOOLS=OFF \
+  -DTAVIK_BENCH=OFF >"$out/configure.log" 2>&1 || { cat "$out/configure.log"; echo "FAIL: configure"; exit 1; }
+cmake --build "$build" -j4 >"$out/build.log" 2>&1 || { cat "$out/build.log"; echo "FAIL: build"; exit 1; }
+(cd "$build" && cpack -G DEB -B "$out") >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; echo "FAIL: cpack"; exit 1; }
+arch=$(dpkg --print-architecture)
+deb=$out/tavik_${version}_$arch.deb
+[[ -f $deb ]] || { ls -l "$out"; echo "FAIL: no $deb"; exit 1; }
+echo "package: $deb, $(stat -c %s "$deb") bytes, made in $((SECONDS - started)) s"
+
+# lintian says it is running as root; only its tags go to standard output.
+echo "--- lintian --display-info --pedantic"
+lintian --display-info --pedantic --fail-on error,warning "$deb" 2>/dev/null
+rc=$?
+echo "--- lintian exit code $rc"
+((rc == 0)) || fail "lintian reports an error or a warning (or failed)"
+
+echo "--- dpkg -c"
+dpkg-deb -c "$deb"
+expected="./usr/games/tavik
+./usr/share/doc/tavik/README.md
+./usr/share/doc/tavik/changelog.gz
+./usr/share/doc/tavik/copyright
+./usr/share/man/man6/tavik.6.gz"
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
+[[ $files == "$expected" ]] || fail "the package's files are"$'\n'"$files"$'\n'"not"$'\n'"$expected"
+owners=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
+[[ -z $owners ]] || fail "not owned by root:"$'\n'"$owners"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == tavik ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version), not $version"
+[[ $(field Section) == games ]] || fail "Section: $(field Section)"
+[[ $(field Architecture) == "$arch" ]] || fail "Architecture: $(field Architecture)"
+[[ $(field Depends) == *libsdl2-2.0-0* && $(field Depends) == *libc6* ]] ||
+  fail "Depends does not name SDL2 and the C library: $(field Depends)"
+
+((failed)) && exit 1
+echo "PASS"
