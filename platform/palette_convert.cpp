@@ -2,11 +2,13 @@
 
 #include <cstddef>
 
+#include "platform/pc/colour_level.h"
+
 namespace tavik::platform {
 
 std::uint32_t ArgbOf(Rgb6 colour) {
-    auto level = [](std::uint8_t v) { return static_cast<std::uint32_t>((v * 255 + 31) / 63); };
-    return 0xFF000000u | level(colour.r) << 16 | level(colour.g) << 8 | level(colour.b);
+    return 0xFF000000u | std::uint32_t{Level8(colour.r)} << 16 | std::uint32_t{Level8(colour.g)} << 8 |
+           Level8(colour.b);
 }
 
 void ConvertToArgb(const VideoMemory& video, std::uint32_t* target, int pitchBytes) {

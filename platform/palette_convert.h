@@ -8,7 +8,7 @@
 
 namespace tavik::platform {
 
-// 0xFFRRGGBB for a 6-bit palette entry, each level c as (c * 255 + 31) / 63.
+// 0xFFRRGGBB for a 6-bit palette entry.
 std::uint32_t ArgbOf(Rgb6 colour);
 
 // The graphics picture in `video` (width x height) into 32-bit ARGB rows `pitchBytes` apart.

@@ -11,6 +11,7 @@
 #include "platform/host/console_io.h"
 #include "platform/host_clock.h"
 #include "platform/host/pc_keys.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/host/sdl_window.h"
 #include "platform/host/signals.h"
 #include "platform/host/terminal_device.h"
@@ -30,8 +31,6 @@ constexpr const char* kTitle = "tavik";
 constexpr auto kPumpInterval = 1ms;
 // SDL's event wait does not wake for a signal; this bounds how late one is noticed.
 constexpr auto kLongestWait = 50ms;
-constexpr PcKey kCtrlC{3, 46};
-constexpr PcKey kEsc{27, 1};
 
 class HostBackend final : public Backend {
 public:
@@ -195,7 +194,7 @@ private:
         // In the pattern cycle the close is the key that ends the show; anywhere else it ends
         // the program at once.
         if (shown_ == DisplayMode::Graphics640 && polledSinceSwitch_) {
-            if (!closeQueued_) typeAhead_.push_back(kEsc);
+            if (!closeQueued_) typeAhead_.push_back(kEscKey);
             closeQueued_ = true;
             return;
         }
@@ -234,7 +233,7 @@ private:
             shutDown();
             signals_.dieOf(signal);
         }
-        for (int n = signals_.takeInterrupts(); n > 0; --n) typeAhead_.push_back(kCtrlC);
+        for (int n = signals_.takeInterrupts(); n > 0; --n) typeAhead_.push_back(kCtrlCKey);
     }
 
     // Sleeps until `end`, a key (when `forKey`), a signal, or a presentation that is due.
