@@ -85,8 +85,8 @@ std::optional<PcKey> HeadlessBackend::takeKey() {
     return k;
 }
 
-PcKey HeadlessBackend::waitKey() {
-    if (auto k = takeKey()) return *k;
+std::optional<PcKey> HeadlessBackend::waitKey() {
+    if (auto k = takeKey()) return k;
     throw KeysExhausted();
 }
 

@@ -66,9 +66,11 @@ private:
         if (auto k = Machine().takeKey()) return *k;
         const Cell c{Video().cursorRow, Video().cursorColumn};
         Flush(detail::XorCursorCell(c.row, c.column));
-        const PcKey k = Machine().waitKey();
+        const std::optional<PcKey> k = Machine().waitKey();
+        // The window closed while the line was being typed: the program ends there.
+        if (!k) EndProgram();
         Flush(detail::XorCursorCell(c.row, c.column));
-        return k;
+        return *k;
     }
 
     void PlaceCursor() {

@@ -5,6 +5,7 @@
 
 #include "platform/pc/display_modes.h"
 #include "platform/pc/palettes.h"
+#include "platform/pc/scan_codes.h"
 #include "runtime/raster.h"
 #include "runtime/services_state.h"
 #include "runtime/system_services.h"
@@ -163,7 +164,11 @@ Text PollKey(Site) {
     trace::Call call("PollKey");
     Machine().beforePoll();
     Text key;
-    while (auto k = Machine().takeKey()) {
+    // A closed window is the key that ends what polls for one.
+    if (Machine().takeCloseRequest()) key.assign(1, static_cast<char>(platform::kEscKey.code));
+    while (key.empty()) {
+        const auto k = Machine().takeKey();
+        if (!k) break;
         if (*k == platform::kCtrlBreak) continue;  // taken and dropped
         if (k->code != 0)
             key.assign(1, static_cast<char>(k->code));
