@@ -1,5 +1,8 @@
 #include "platform/host/sdl_window.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -58,7 +61,19 @@ bool SdlWindow::open(const char* title, std::string& why) {
 }
 
 void SdlWindow::hide() {
-    if (window_) SDL_HideWindow(window_);
+    if (!window_) return;
+    // SDL leaves fullscreen before it hides a window, and on X11 then waits up to 100 ms for a
+    // window manager to answer, in vain when there is none. Withdrawn directly, it is gone at
+    // once; SDL's own tear-down follows when nobody waits for it.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        XWithdrawWindow(display, info.info.x11.window, DefaultScreen(display));
+        XSync(display, False);
+        return;
+    }
+    SDL_HideWindow(window_);
 }
 
 void SdlWindow::close() {
