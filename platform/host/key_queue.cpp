@@ -34,7 +34,7 @@ std::optional<PcKey> KeyQueue::take() {
     if (keys_.empty()) return std::nullopt;
     const PcKey key = keys_.front();
     keys_.pop_front();
-    if (keys_.empty() && !closed_) drainWake();
+    if (keys_.empty() && !closed_ && bells_ == 0) drainWake();
     return key;
 }
 
@@ -42,6 +42,7 @@ int KeyQueue::takeBells() {
     const std::lock_guard lock(mutex_);
     const int n = bells_;
     bells_ = 0;
+    if (keys_.empty() && !closed_) drainWake();
     return n;
 }
 
