@@ -18,14 +18,14 @@ void KeyQueue::push(std::optional<PcKey> key) {
     if (key) {
         keys_.push_back(*key);
     } else {
-        ++bells_;
+        bells_.fetch_add(1, std::memory_order_relaxed);
     }
     wake();
 }
 
 void KeyQueue::pushClose() {
     const std::lock_guard lock(mutex_);
-    closed_ = true;
+    closed_.store(true, std::memory_order_relaxed);
     wake();
 }
 
@@ -34,30 +34,29 @@ std::optional<PcKey> KeyQueue::take() {
     if (keys_.empty()) return std::nullopt;
     const PcKey key = keys_.front();
     keys_.pop_front();
-    if (keys_.empty() && !closed_ && bells_ == 0) drainWake();
+    if (keys_.empty() && !closed_.load(std::memory_order_relaxed) && bells_.load(std::memory_order_relaxed) == 0) {
+        drainWake();
+    }
     return key;
 }
 
 int KeyQueue::takeBells() {
+    if (bells_.load(std::memory_order_relaxed) == 0) return 0;
     const std::lock_guard lock(mutex_);
-    const int n = bells_;
-    bells_ = 0;
-    if (keys_.empty() && !closed_) drainWake();
+    const int n = bells_.exchange(0, std::memory_order_relaxed);
+    if (keys_.empty() && !closed_.load(std::memory_order_relaxed)) drainWake();
     return n;
 }
 
 bool KeyQueue::takeClose() {
+    if (!closed_.load(std::memory_order_relaxed)) return false;
     const std::lock_guard lock(mutex_);
-    const bool was = closed_;
-    closed_ = false;
-    if (keys_.empty()) drainWake();
+    const bool was = closed_.exchange(false, std::memory_order_relaxed);
+    if (keys_.empty() && bells_.load(std::memory_order_relaxed) == 0) drainWake();
     return was;
 }
 
-bool KeyQueue::closePending() const {
-    const std::lock_guard lock(mutex_);
-    return closed_;
-}
+bool KeyQueue::closePending() const { return closed_.load(std::memory_order_relaxed); }
 
 bool KeyQueue::empty() const {
     const std::lock_guard lock(mutex_);
@@ -67,8 +66,8 @@ bool KeyQueue::empty() const {
 void KeyQueue::clear() {
     const std::lock_guard lock(mutex_);
     keys_.clear();
-    bells_ = 0;
-    if (!closed_) drainWake();
+    bells_.store(0, std::memory_order_relaxed);
+    if (!closed_.load(std::memory_order_relaxed)) drainWake();
 }
 
 void KeyQueue::wake() {

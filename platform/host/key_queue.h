@@ -2,7 +2,7 @@
 // feed it, the services take from it, in the order the keys were typed.
 #pragma once
 
-#include <chrono>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -24,9 +24,11 @@ public:
     void pushClose();
 
     std::optional<PcKey> take();
-    // Bells owed since the last call.
+    // Bells owed since the last call. Called from every service call: without a lock or a
+    // system call when none is owed, so that a busy wait's turns cost what they cost headless.
     int takeBells();
-    // True once after each close.
+    // True once after each close. Read at every tick the show's busy waits count: without a
+    // lock or a system call while no close waits, whatever else is queued.
     bool takeClose();
     bool closePending() const;
     bool empty() const;
@@ -41,8 +43,8 @@ private:
 
     mutable std::mutex mutex_;
     std::deque<PcKey> keys_;
-    int bells_ = 0;
-    bool closed_ = false;
+    std::atomic<int> bells_{0};  // changed under the lock
+    std::atomic<bool> closed_{false};  // changed under the lock
     int wakeFd_ = -1;  // an eventfd
 };
 
