@@ -92,78 +92,39 @@ bool SdlWindow::takeSurface() {
         surface_ = nullptr;
         return false;
     }
-    wholeDue_ = true;
+    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
     return true;
 }
 
-// The nearest source pixel of each area pixel, by pixel centres, as a GPU's nearest filter has it.
-void SdlWindow::layOut() {
-    area_ = PictureArea(surface_->w, surface_->h);
-    const int w = shown_->width, h = shown_->height;
-    sourceColumn_.resize(area_.w);
-    for (int x = 0; x < area_.w; ++x) sourceColumn_[x] = static_cast<int>((2LL * x + 1) * w / (2LL * area_.w));
-    firstRow_.assign(h + 1, area_.h);
-    for (int y = area_.h - 1; y >= 0; --y) firstRow_[(2LL * y + 1) * h / (2LL * area_.h)] = y;
-    for (int y = h - 1; y >= 0; --y) firstRow_[y] = std::min(firstRow_[y], firstRow_[y + 1]);
-    scaled_.resize(area_.w);
-}
-
+// The border black and the picture again, all of the window sent.
 void SdlWindow::drawAll() {
     if (!surface_) return;
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    scaler_.forget();
     if (haveShown_) {
-        wholeDue_ = true;
         const Frame copy = *shown_;  // rare: exposure and resizing only
         present(copy);
-        return;
     }
     SDL_UpdateWindowSurface(window_);
 }
 
 void SdlWindow::present(const Frame& frame) {
     if (!surface_) return;
-    const bool whole = wholeDue_ || !haveShown_ || frame.width != shown_->width ||
-                       frame.height != shown_->height || frame.palette != shown_->palette;
-    if (whole) {
-        shown_->width = frame.width;
-        shown_->height = frame.height;
-        layOut();
-    }
     std::array<std::uint32_t, 256> colours;
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const Rgb6 c = frame.palette[i];
         colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
     }
     if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
-    std::vector<SDL_Rect> rects;
-    const int w = frame.width;
-    for (int y = 0; y < frame.height; ++y) {
-        const std::uint8_t* source = frame.row(y);
-        if (!whole && std::memcmp(source, shown_->row(y), w) == 0) continue;
-        for (int x = 0; x < area_.w; ++x) scaled_[x] = colours[source[sourceColumn_[x]]];
-        const int top = firstRow_[y], bottom = firstRow_[y + 1];
-        for (int row = top; row < bottom; ++row) {
-            std::memcpy(base + static_cast<std::ptrdiff_t>(area_.y + row) * surface_->pitch + area_.x * 4,
-                        scaled_.data(), scaled_.size() * 4);
-        }
-        if (top == bottom) continue;
-        if (!rects.empty() && rects.back().y + rects.back().h == area_.y + top) {
-            rects.back().h += bottom - top;
-        } else {
-            rects.push_back({area_.x, area_.y + top, area_.w, bottom - top});
-        }
-    }
+    const std::vector<PixelRect> bands = scaler_.draw(frame, colours);
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    std::memcpy(shown_->pixels.data(), frame.pixels.data(), static_cast<std::size_t>(w) * frame.height);
-    shown_->palette = frame.palette;
+    if (&frame != shown_.get()) *shown_ = frame;
     haveShown_ = true;
-    if (whole && wholeDue_) {
-        SDL_UpdateWindowSurface(window_);
-    } else if (!rects.empty()) {
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-    }
-    wholeDue_ = false;
+    if (bands.empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(bands.size());
+    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlWindow::handleOwn(const SDL_Event& event) {
@@ -175,7 +136,6 @@ void SdlWindow::handleOwn(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
-            wholeDue_ = true;
             drawAll();
             break;
         default:

@@ -10,10 +10,9 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/host/frame.h"
-#include "platform/host/picture_area.h"
+#include "platform/host/picture_scaler.h"
 
 namespace tavik::platform {
 
@@ -42,18 +41,13 @@ public:
 private:
     bool takeSurface();
     void drawAll();
-    void layOut();
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     long long refresh_ = 16'666'667;
     std::unique_ptr<Frame> shown_;  // the last frame presented
     bool haveShown_ = false;
-    bool wholeDue_ = true;  // the surface is not known to hold the picture
-    PixelRect area_{};
-    std::vector<int> sourceColumn_;  // per column of the area
-    std::vector<int> firstRow_;      // per source row and one more: its first row in the area
-    std::vector<std::uint32_t> scaled_;
+    PictureScaler scaler_;
 };
 
 }  // namespace tavik::platform

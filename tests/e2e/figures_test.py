@@ -81,8 +81,8 @@ def waiting_cpu(pid, seconds=2.0):
 
 
 def dots_frame(shot, area):
-    """The cycle's first phase: isolated dots, few and unconnected (lines, boxes and circles
-    have lit neighbours in the next row)."""
+    """The cycle's first phase: few lit pixels, most of them alone (every pixel of a line, a box
+    or a circle has a lit neighbour)."""
     x0, y0, x1, y1 = area
     scale_x, scale_y = (x1 - x0 + 1) / 640, (y1 - y0 + 1) / 480
     take = operator.itemgetter(*[x0 + int((px + 0.5) * scale_x) for px in range(640)])
@@ -92,14 +92,15 @@ def dots_frame(shot, area):
         start = (y0 + int((py + 0.5) * scale_y)) * shot.width
         return take(mask[start:start + shot.width])
 
-    lit = joined = 0
-    for py in range(0, 478, 8):
-        top, below = row(py), row(py + 1)
+    lit = alone = 0
+    for py in range(1, 478, 8):
+        above, middle, below = row(py - 1), row(py), row(py + 1)
         for px in range(1, 639):
-            if top[px]:
+            if middle[px]:
                 lit += 1
-                joined += bool(below[px - 1] or below[px] or below[px + 1])
-    return 0 < lit < 0.08 * 60 * 638 and joined < 0.35 * lit
+                alone += not any(above[px - 1:px + 2]) and not any(below[px - 1:px + 2]) and not (
+                    middle[px - 1] or middle[px + 1])
+    return 0 < lit < 0.08 * 60 * 638 and alone > 0.6 * lit
 
 
 def cycle_figures(tavik, work, x, terminal):
