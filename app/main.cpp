@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/window_screen.h"
 #include "runtime/program.h"
 #include "show/driver.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         case app::Action::Show:
             break;
     }
-    auto backend = platform::OpenHostBackend();
-    return RunProgram(ShowDriver, *backend);
+    // The screens: the window for the graphics modes, the terminal for the text mode.
+    auto backend = platform::OpenHostBackend(
+        [](platform::KeyQueue& keys) { return std::make_unique<platform::WindowScreen>(keys); });
+    backend->run([&] { return RunProgram(ShowDriver, *backend); });
 }
