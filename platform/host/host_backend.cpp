@@ -73,7 +73,10 @@ public:
         text_.restore(*video_, shown_ == DisplayMode::Text);
         signals_.forgetTerminal();
         std::fflush(nullptr);
-        if (signal != 0) signals_.dieOf(signal);
+        if (signal != 0) {
+            ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);  // to die of it here
+            signals_.dieOf(signal);
+        }
         std::_Exit(code);
     }
 
