@@ -1,6 +1,8 @@
 #include "platform/host/host_backend.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -30,6 +32,14 @@ using namespace std::chrono_literals;
 // enough that a drawing call does not pay for a read.
 constexpr auto kTerminalReadInterval = 1ms;
 
+// SignalTraps' ending signals and the interrupt.
+sigset_t AskingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&set, signal);
+    return set;
+}
+
 class Host final : public HostBackend {
 public:
     explicit Host(const ScreenMaker& makeScreen)
@@ -42,7 +52,12 @@ public:
     }
 
     [[noreturn]] void run(const std::function<int()>& show) override {
-        std::thread showThread([this, show] {
+        // The signals that stand for keys or ask the run to end go to the show's thread alone, so
+        // that they break its blocking reads; this thread and SDL's, started from it, block them.
+        const sigset_t asking = AskingSignals();
+        ::pthread_sigmask(SIG_BLOCK, &asking, nullptr);
+        std::thread showThread([this, show, asking] {
+            ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);
             const int code = show();
             leave(code, 0);
         });
@@ -58,7 +73,10 @@ public:
         text_.restore(*video_, shown_ == DisplayMode::Text);
         signals_.forgetTerminal();
         std::fflush(nullptr);
-        if (signal != 0) signals_.dieOf(signal);
+        if (signal != 0) {
+            ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);  // to die of it here
+            signals_.dieOf(signal);
+        }
         std::_Exit(code);
     }
 

@@ -200,6 +200,8 @@ def signal_in(stage, number, around=("", "")):
 
 
 NO_DISPLAY = ("env -u DISPLAY", "")
+# Standard input a pipe that stays open and sends nothing: the intro's input blocks in a read.
+SILENT_PIPE = ('f=$(mktemp -u); mkfifo "$f"; sleep 60 >"$f" & s=$!;', '<"$f"; r=$?; kill $s; rm "$f"; (exit $r)')
 
 ROWS = {
     "key-in-cycle": key_in_cycle,
@@ -211,6 +213,7 @@ ROWS = {
     "shrunk-in-intro-grown-in-cycle": shrunk_in_intro_grown_in_cycle,
     "sigterm-in-intro": signal_in(in_the_intro, signal.SIGTERM),
     "sighup-in-input": signal_in(in_the_input, signal.SIGHUP),
+    "sigterm-in-redirected-input": signal_in(in_the_input, signal.SIGTERM, SILENT_PIPE),
     "sigquit-in-cycle": signal_in(in_the_cycle, signal.SIGQUIT),
     "sigterm-in-key-wait": signal_in(in_the_key_wait, signal.SIGTERM, NO_DISPLAY),
     "sighup-in-key-wait": signal_in(in_the_key_wait, signal.SIGHUP, NO_DISPLAY),
