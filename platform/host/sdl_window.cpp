@@ -17,7 +17,21 @@ SdlWindow::SdlWindow() : shown_(std::make_unique<Frame>()) {}
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const char* title, std::string& why) {
-    if (isOpen()) return true;
+    if (visible_) return true;
+    if (isOpen()) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            XMapRaised(info.info.x11.display, info.info.x11.window);
+            XSync(info.info.x11.display, False);
+        } else {
+            SDL_ShowWindow(window_);
+        }
+        visible_ = true;
+        haveShown_ = false;
+        drawAll();
+        return true;
+    }
     // SDL would otherwise turn Ctrl+C in the terminal into a quit event, and with no display
     // fall back to a driver that shows nothing. SDL_VIDEODRIVER still overrides the hint.
     // Wayland lives in the runtime directory; without one, its library only adds its own
@@ -56,12 +70,14 @@ bool SdlWindow::open(const char* title, std::string& why) {
         return false;
     }
     haveShown_ = false;
+    visible_ = true;
     drawAll();
     return true;
 }
 
 void SdlWindow::hide() {
-    if (!window_) return;
+    if (!visible_) return;
+    visible_ = false;
     // SDL leaves fullscreen before it hides a window, and on X11 then waits up to 100 ms for a
     // window manager to answer, in vain when there is none. Withdrawn directly, it is gone at
     // once; SDL's own tear-down follows when nobody waits for it.
@@ -81,6 +97,7 @@ void SdlWindow::close() {
     window_ = nullptr;
     surface_ = nullptr;
     haveShown_ = false;
+    visible_ = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -24,12 +24,16 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     // Starts SDL's video on X11 or Wayland (or the driver the user chose in SDL_VIDEODRIVER)
-    // and shows the window, black. False with SDL's reason when it cannot.
+    // and shows the window, black; shows it again when hidden. False with SDL's reason when it
+    // cannot.
     bool open(const char* title, std::string& why);
-    // Unmaps the window: what the user waits for. close() then tears SDL's video down.
+    // Unmaps the window and keeps it for the next graphics mode: destroying it could race with
+    // a wake-up already on its way to it, an X error that ends the process.
     void hide();
+    // SDL's video torn down.
     void close();
     bool isOpen() const { return window_ != nullptr; }
+    bool isShown() const { return visible_; }
     // The display's refresh interval in nanoseconds; 60 Hz when SDL does not know it.
     long long refreshNanoseconds() const { return refresh_; }
 
@@ -47,6 +51,7 @@ private:
     long long refresh_ = 16'666'667;
     std::unique_ptr<Frame> shown_;  // the last frame presented
     bool haveShown_ = false;
+    bool visible_ = false;
     PictureScaler scaler_;
 };
 

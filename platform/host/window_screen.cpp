@@ -105,7 +105,7 @@ void WindowScreen::serve() {
         if (work.stop) return;
         if (work.close) closeWindow();
         if (work.open) openWindow();
-        if (frame && window_.isOpen()) window_.present(*current_);
+        if (frame && window_.isShown()) window_.present(*current_);
     }
 }
 
@@ -122,24 +122,17 @@ void WindowScreen::openWindow() {
 }
 
 void WindowScreen::closeWindow() {
-    // Hidden is what the show waits for; SDL's tear-down goes on while it draws the text screen.
+    // Hidden, not destroyed: the process ends without SDL's tear-down, the X server's or the
+    // compositor's to do.
     window_.hide();
     SDL_PumpEvents();
-    {
-        const std::lock_guard lock(mutex_);
-        sdlLive_ = false;
-        ++replies_;
-        replied_.notify_all();
-    }
-    window_.close();
+    const std::lock_guard lock(mutex_);
+    ++replies_;
+    replied_.notify_all();
     translator_ = KeyTranslator{};
 }
 
 void WindowScreen::shutDown() {
-    {
-        const std::lock_guard lock(mutex_);
-        sdlLive_ = false;
-    }
     window_.hide();
     SDL_PumpEvents();
 }
