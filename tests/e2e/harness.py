@@ -417,13 +417,18 @@ class Run:
         return wait_until("the program's process", lambda: self.terminal.program_pid(self.tavik), 10)
 
     def press_until_end(self, press, timeout=10):
-        """For a key wait that first discards typed-ahead keys: presses until the program ends."""
+        """For a key wait that first discards typed-ahead keys: presses until the program ends.
+        Half a second between presses, so that a slow exit (a sanitizer's) is not pressed into:
+        that key would reach the shell, echoed on the exit code's line."""
         exit_time = os.path.join(self.work, "exit_time")
+        last = [0.0]
 
         def ended():
             if os.path.exists(exit_time):
                 return True
-            press()
+            if time.monotonic() - last[0] >= 0.5:
+                press()
+                last[0] = time.monotonic()
             return False
 
         wait_until("the end after a key", ended, timeout)
