@@ -9,14 +9,12 @@
 
 namespace tavik::platform {
 
+// libsixel's output context, writing into `bytes`.
 struct SixelPicture::Encoder {
     Encoder() {
         if (SIXEL_FAILED(sixel_output_new(&output, Write, &bytes, nullptr))) output = nullptr;
-        if (SIXEL_FAILED(sixel_dither_new(&dither, 256, nullptr))) dither = nullptr;
-        if (dither) sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
     }
     ~Encoder() {
-        if (dither) sixel_dither_unref(dither);
         if (output) sixel_output_unref(output);
     }
 
@@ -25,19 +23,22 @@ struct SixelPicture::Encoder {
         return size;
     }
 
-    void setPalette(const std::array<Rgb6, 256>& palette) {
-        unsigned char rgb[256 * 3];
-        for (int i = 0; i < 256; ++i) {
-            const std::uint32_t c = ArgbOf(palette[i]);
-            rgb[3 * i] = c >> 16 & 0xFF;
-            rgb[3 * i + 1] = c >> 8 & 0xFF;
-            rgb[3 * i + 2] = c & 0xFF;
-        }
-        sixel_dither_set_palette(dither, rgb);
+    // `pixels` (width x height) in `colours`, which number at least 2 (libsixel wants that).
+    bool encode(std::vector<std::uint8_t>& pixels, int width, int height, const std::vector<Rgb24>& colours) {
+        sixel_dither_t* dither = nullptr;
+        if (SIXEL_FAILED(sixel_dither_new(&dither, static_cast<int>(colours.size()), nullptr))) return false;
+        std::vector<unsigned char> rgb;
+        for (const Rgb24 c : colours) rgb.insert(rgb.end(), {static_cast<unsigned char>(c >> 16),
+                                                              static_cast<unsigned char>(c >> 8),
+                                                              static_cast<unsigned char>(c)});
+        sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+        sixel_dither_set_palette(dither, rgb.data());
+        const bool done = SIXEL_SUCCEEDED(sixel_encode(pixels.data(), width, height, 8, dither, output));
+        sixel_dither_unref(dither);
+        return done;
     }
 
     sixel_output_t* output = nullptr;
-    sixel_dither_t* dither = nullptr;
     std::string bytes;
 };
 
@@ -57,13 +58,13 @@ SixelPicture::~SixelPicture() = default;
 void SixelPicture::forget() { shown_.clear(); }
 
 std::string SixelPicture::update(const VideoMemory& video, TerminalPixels terminal) {
-    if (!encoder_->output || !encoder_->dither || terminal.cellWidth <= 0 || terminal.cellHeight <= 0) return {};
+    if (!encoder_->output || terminal.cellWidth <= 0 || terminal.cellHeight <= 0) return {};
     const bool whole = shown_.empty() || terminal != terminal_ || video.palette != palette_;
     terminal_ = terminal;
     area_ = SixelArea(terminal);
     if (video.palette != palette_) {
         palette_ = video.palette;
-        encoder_->setPalette(palette_);
+        for (int i = 0; i < 256; ++i) colours_[i] = ArgbOf(palette_[i]) & 0xFFFFFF;
     }
     ResamplePicture(video, area_.w, area_.h, next_);
     std::string out;
@@ -106,12 +107,36 @@ std::string SixelPicture::update(const VideoMemory& video, TerminalPixels termin
     return out;
 }
 
+// Sixels come in bands of six pixel rows; the image is made a whole number of them, from the
+// picture below it or the black border, so that no terminal paints the rest of a band over the
+// row of cells beneath. Its palette holds only the colours it uses.
 std::string SixelPicture::encodeBand(int top, int height, int left, int width) {
-    band_.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(next_.data() + (top + y) * area_.w + left, width, band_.data() + y * width);
+    const int below = terminal_.rows * terminal_.cellHeight - (area_.y + top);
+    const int rows = std::max(height, std::min((height + 5) / 6 * 6, below));
+    constexpr int kBorder = 256;
+    std::array<int, 257> dense;
+    dense.fill(-1);
+    std::vector<Rgb24> colours;
+    auto denseOf = [&](int c) {
+        if (dense[c] < 0) {
+            dense[c] = static_cast<int>(colours.size());
+            colours.push_back(c == kBorder ? 0 : colours_[c]);
+        }
+        return static_cast<std::uint8_t>(dense[c]);
+    };
+    band_.resize(static_cast<std::size_t>(width) * rows);
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* out = band_.data() + y * width;
+        if (top + y >= area_.h) {
+            std::fill_n(out, width, denseOf(kBorder));
+            continue;
+        }
+        const std::uint8_t* in = next_.data() + (top + y) * area_.w + left;
+        for (int x = 0; x < width; ++x) out[x] = denseOf(in[x]);
+    }
+    if (colours.size() < 2) colours.push_back(0);
     encoder_->bytes.clear();
-    if (SIXEL_FAILED(sixel_encode(band_.data(), width, height, 8, encoder_->dither, encoder_->output))) return {};
+    if (!encoder_->encode(band_, width, rows, colours)) return {};
     return std::move(encoder_->bytes);
 }
 

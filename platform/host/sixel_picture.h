@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/picture_area.h"
+#include "platform/host/terminal_palette.h"
 #include "platform/video_memory.h"
 
 namespace tavik::platform {
@@ -48,6 +49,7 @@ private:
     TerminalPixels terminal_{};
     PixelRect area_{};
     std::array<Rgb6, 256> palette_{};
+    std::array<Rgb24, 256> colours_{};
     std::vector<std::uint8_t> shown_, next_, band_;
 };
 
