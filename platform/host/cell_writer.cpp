@@ -1,7 +1,11 @@
 #include "platform/host/cell_writer.h"
 
 #include <array>
+#include <algorithm>
 #include <charconv>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
 
 namespace tavik::platform {
 namespace {
@@ -131,15 +135,55 @@ private:
     Shown foreground_ = kNone, background_ = kNone;
 };
 
+struct Change {
+    int column, row;
+    Shown upper, lower;
+};
+
+std::uint64_t PairKey(Shown a, Shown b) {
+    return a < b ? std::uint64_t{a} << 32 | b : std::uint64_t{b} << 32 | a;
+}
+
+// Cells of the same two colours (either way up) are written one after the other, so that
+// their colours are set once: setting them costs several cursor moves' worth of bytes. A cell of
+// one colour joins the largest group that has its colour. Groups go in the order they first
+// appear, each in the grid's order.
+std::vector<Change> InColourGroups(const std::vector<Change>& changes) {
+    std::unordered_map<std::uint64_t, int> groupOf;
+    std::vector<int> sizes, group(changes.size());
+    auto groupFor = [&](std::uint64_t key) {
+        const auto [at, fresh] = groupOf.try_emplace(key, static_cast<int>(sizes.size()));
+        if (fresh) sizes.push_back(0);
+        return at->second;
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (changes[i].upper != changes[i].lower) ++sizes[group[i] = groupFor(PairKey(changes[i].upper, changes[i].lower))];
+    std::unordered_map<Shown, int> largest;
+    for (const auto& [key, g] : groupOf)
+        for (const Shown colour : {static_cast<Shown>(key >> 32), static_cast<Shown>(key)}) {
+            int& best = largest.try_emplace(colour, g).first->second;
+            if (sizes[g] > sizes[best] || (sizes[g] == sizes[best] && g < best)) best = g;
+        }
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].upper != changes[i].lower) continue;
+        const auto joined = largest.find(changes[i].upper);
+        group[i] = joined != largest.end() ? joined->second : groupFor(PairKey(changes[i].upper, changes[i].upper));
+    }
+    std::vector<std::size_t> order(changes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return group[a] < group[b]; });
+    std::vector<Change> grouped;
+    grouped.reserve(changes.size());
+    for (const std::size_t i : order) grouped.push_back(changes[i]);
+    return grouped;
+}
+
 }  // namespace
 
 std::string CellUpdate(const CellGrid& shown, const CellGrid& now, ColourDepth depth) {
     const bool redraw = shown.columns != now.columns || shown.rows != now.rows;
-    std::string out;
-    // Bold, blink or reverse left from before would change how the cells look.
-    if (redraw) out += "\x1b[0m";
     Quantise quantise(depth);
-    Writer writer(now, depth, out);
+    std::vector<Change> changes;
     for (int row = 0; row < now.rows; ++row)
         for (int column = 0; column < now.columns; ++column) {
             const HalfBlockCell& n = now.at(column, row);
@@ -148,8 +192,13 @@ std::string CellUpdate(const CellGrid& shown, const CellGrid& now, ColourDepth d
                 const HalfBlockCell& s = shown.at(column, row);
                 if (s == n || (quantise(s.upper) == upper && quantise(s.lower) == lower)) continue;
             }
-            writer.cell(column, row, upper, lower);
+            changes.push_back({column, row, upper, lower});
         }
+    std::string out;
+    // Bold, blink or reverse left from before would change how the cells look.
+    if (redraw) out += "\x1b[0m";
+    Writer writer(now, depth, out);
+    for (const Change& c : InColourGroups(changes)) writer.cell(c.column, c.row, c.upper, c.lower);
     return out;
 }
 
