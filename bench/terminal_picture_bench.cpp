@@ -11,6 +11,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,6 +144,10 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
         const std::size_t whole = static_cast<std::size_t>(pass.seconds);
         const double peak = *std::max_element(figures.bytesPerSecond.begin(),
                                               figures.bytesPerSecond.begin() + std::min(whole, figures.bytesPerSecond.size()));
+        if (std::getenv("PER_SECOND")) {
+            for (double b : figures.bytesPerSecond) std::fprintf(stderr, "%.2f ", b / 1e6);
+            std::fprintf(stderr, "\n");
+        }
         state.counters["pass_s"] = pass.seconds;
         state.counters["frames"] = static_cast<double>(figures.samples);
         state.counters["avg_MB_per_s"] = figures.bytes / pass.seconds / 1e6;

@@ -3,6 +3,7 @@
 #include <sixel.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/host/picture_blocks.h"
 #include "platform/palette_convert.h"
@@ -13,6 +14,7 @@ namespace tavik::platform {
 struct SixelPicture::Encoder {
     Encoder() {
         if (SIXEL_FAILED(sixel_output_new(&output, Write, &bytes, nullptr))) output = nullptr;
+        if (output) sixel_output_set_skip_dcs_envelope(output, 1);
     }
     ~Encoder() {
         if (output) sixel_output_unref(output);
@@ -42,6 +44,56 @@ struct SixelPicture::Encoder {
     std::string bytes;
 };
 
+namespace {
+
+// libsixel 1.10.3 puts the pixels after a transparent (keyed) colour's one column too far left.
+// So unchanged pixels are encoded in colour 0 like any other, and its sixels made blank here:
+// while colour 0 is selected, what it paints becomes as many empty sixels ("?"), which keep
+// the position for a colour selected after it; before a "$" (back to the band's start) or a
+// "-" (next band) they are dropped.
+std::string WithoutColourZero(const std::string& body) {
+    std::string out;
+    out.reserve(body.size());
+    bool zero = false;
+    long blank = 0;
+    auto number = [&](std::size_t& i) {
+        long v = 0;
+        while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) v = v * 10 + (body[i++] - '0');
+        return v;
+    };
+    for (std::size_t i = 0; i < body.size();) {
+        const char c = body[i];
+        if (c == '#') {
+            std::size_t j = i + 1;
+            const long colour = number(j);
+            if (j < body.size() && body[j] == ';') {  // a colour's definition: kept
+                while (j < body.size() && (body[j] == ';' || std::isdigit(static_cast<unsigned char>(body[j])))) ++j;
+                out.append(body, i, j - i);
+            } else {
+                if (zero && blank > 0) out += blank > 3 ? "!" + std::to_string(blank) + "?" : std::string(blank, '?');
+                blank = 0;
+                zero = colour == 0;
+                if (!zero) out.append(body, i, j - i);
+            }
+            i = j;
+        } else if (zero && c == '!') {
+            std::size_t j = i + 1;
+            blank += number(j);
+            i = j + 1;  // past the repeated sixel
+        } else if (zero && c >= '?' && c <= '~') {
+            ++blank;
+            ++i;
+        } else {
+            if (c == '$' || c == '-') blank = 0;
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 PixelRect SixelArea(TerminalPixels t) {
     PixelRect area = PictureArea(t.columns * t.cellWidth, t.rows * t.cellHeight);
     // Images start on a cell's corner.
@@ -67,56 +119,56 @@ std::string SixelPicture::update(const VideoMemory& video, TerminalPixels termin
         for (int i = 0; i < 256; ++i) colours_[i] = ArgbOf(palette_[i]) & 0xFFFFFF;
     }
     ResamplePicture(video, area_.w, area_.h, next_);
-    std::string out;
-    const int bandHeight = terminal.cellHeight;
-    for (int top = 0; top < area_.h;) {
-        // A run of bands that changed, and the columns of cells that changed in it.
-        int bottom = top, left = area_.w, right = 0;
-        for (; bottom < area_.h; bottom += bandHeight) {
-            const int end = std::min(bottom + bandHeight, area_.h);
-            int bandLeft = area_.w, bandRight = 0;
-            for (int y = bottom; y < end; ++y) {
-                const std::uint8_t* a = next_.data() + y * area_.w;
-                const std::uint8_t* b = whole ? nullptr : shown_.data() + y * area_.w;
-                int first = 0, last = area_.w;
-                if (b) {
-                    while (first < area_.w && a[first] == b[first]) ++first;
-                    if (first == area_.w) continue;
-                    while (last > first && a[last - 1] == b[last - 1]) --last;
-                }
-                bandLeft = std::min(bandLeft, first);
-                bandRight = std::max(bandRight, last);
-            }
-            if (bandLeft >= bandRight) break;
-            left = std::min(left, bandLeft);
-            right = std::max(right, bandRight);
-        }
-        if (bottom == top) {
-            top += bandHeight;
-            continue;
-        }
-        left -= left % terminal.cellWidth;
-        right = std::min(area_.w, (right + terminal.cellWidth - 1) / terminal.cellWidth * terminal.cellWidth);
-        const int height = std::min(bottom, area_.h) - top;
-        out += "\x1b[" + std::to_string((area_.y + top) / terminal.cellHeight + 1) + ';' +
-               std::to_string((area_.x + left) / terminal.cellWidth + 1) + 'H';
-        out += encodeBand(top, height, left, right - left);
-        top = bottom;
+    PixelRect changed{0, 0, area_.w, area_.h};
+    if (!whole) {
+        changed = Changes();
+        if (changed.w == 0) return {};
+        // The image starts on a cell's corner, as the cursor does.
+        changed.w += changed.x % terminal.cellWidth;
+        changed.x -= changed.x % terminal.cellWidth;
+        changed.h += changed.y % terminal.cellHeight;
+        changed.y -= changed.y % terminal.cellHeight;
+    }
+    std::string out = "\x1b[" + std::to_string((area_.y + changed.y) / terminal.cellHeight + 1) + ';' +
+                      std::to_string((area_.x + changed.x) / terminal.cellWidth + 1) + 'H';
+    const std::string picture = image(changed, !whole);
+    if (picture.empty()) {
+        forget();
+        return {};
     }
     shown_.swap(next_);
-    return out;
+    return out + picture;
 }
 
-// Sixels come in bands of six pixel rows; the image is made a whole number of them, from the
-// picture below it or the black border, so that no terminal paints the rest of a band over the
-// row of cells beneath. Its palette holds only the colours it uses.
-std::string SixelPicture::encodeBand(int top, int height, int left, int width) {
-    const int below = terminal_.rows * terminal_.cellHeight - (area_.y + top);
-    const int rows = std::max(height, std::min((height + 5) / 6 * 6, below));
+PixelRect SixelPicture::Changes() const {
+    int top = area_.h, bottom = 0, left = area_.w, right = 0;
+    for (int y = 0; y < area_.h; ++y) {
+        const std::uint8_t* a = next_.data() + y * area_.w;
+        const std::uint8_t* b = shown_.data() + y * area_.w;
+        int first = 0, last = area_.w;
+        while (first < area_.w && a[first] == b[first]) ++first;
+        if (first == area_.w) continue;
+        while (a[last - 1] == b[last - 1]) --last;
+        top = std::min(top, y), bottom = y + 1;
+        left = std::min(left, first), right = std::max(right, last);
+    }
+    if (top >= bottom) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+// Sixels come in bands of six pixel rows; the image is made a whole number of them, so that no
+// terminal paints the rest of a band over the row of cells beneath: from the picture below it or
+// the black border, or left out (transparent) when only the changes are sent. In that case the
+// image is transparent wherever the picture did not change. Its palette holds only the colours
+// it uses.
+std::string SixelPicture::image(PixelRect r, bool changesOnly) {
+    const int below = terminal_.rows * terminal_.cellHeight - (area_.y + r.y);
+    const int rows = std::max(r.h, std::min((r.h + 5) / 6 * 6, below));
     constexpr int kBorder = 256;
     std::array<int, 257> dense;
     dense.fill(-1);
     std::vector<Rgb24> colours;
+    if (changesOnly) colours.push_back(0);  // 0: unchanged, taken out after encoding
     auto denseOf = [&](int c) {
         if (dense[c] < 0) {
             dense[c] = static_cast<int>(colours.size());
@@ -124,20 +176,23 @@ std::string SixelPicture::encodeBand(int top, int height, int left, int width) {
         }
         return static_cast<std::uint8_t>(dense[c]);
     };
-    band_.resize(static_cast<std::size_t>(width) * rows);
+    band_.resize(static_cast<std::size_t>(r.w) * rows);
     for (int y = 0; y < rows; ++y) {
-        std::uint8_t* out = band_.data() + y * width;
-        if (top + y >= area_.h) {
-            std::fill_n(out, width, denseOf(kBorder));
+        std::uint8_t* out = band_.data() + y * r.w;
+        if (r.y + y >= area_.h) {
+            std::fill_n(out, r.w, changesOnly ? 0 : denseOf(kBorder));
             continue;
         }
-        const std::uint8_t* in = next_.data() + (top + y) * area_.w + left;
-        for (int x = 0; x < width; ++x) out[x] = denseOf(in[x]);
+        const std::size_t at = static_cast<std::size_t>(r.y + y) * area_.w + r.x;
+        const std::uint8_t* in = next_.data() + at;
+        const std::uint8_t* was = changesOnly ? shown_.data() + at : nullptr;
+        for (int x = 0; x < r.w; ++x) out[x] = was && was[x] == in[x] ? 0 : denseOf(in[x]);
     }
     if (colours.size() < 2) colours.push_back(0);
     encoder_->bytes.clear();
-    if (!encoder_->encode(band_, width, rows, colours)) return {};
-    return std::move(encoder_->bytes);
+    if (!encoder_->encode(band_, r.w, rows, colours)) return {};
+    // The envelope is written here, as libsixel would not say that zeros leave the pixels be.
+    return (changesOnly ? "\x1bP0;1" + WithoutColourZero(encoder_->bytes) : "\x1bP0;0" + encoder_->bytes) + "\x1b\\";
 }
 
 }  // namespace tavik::platform

@@ -1,7 +1,8 @@
 // The graphics picture as sixel images (through libsixel), at the terminal's own pixels: the
-// largest 4:3 area of the terminal that fits, its top-left corner on a cell's. Sixel images
-// start at the cursor's cell, so what changed is sent again as whole bands of cell rows, each
-// run of changed rows one image cut to the columns of cells that changed.
+// largest 4:3 area of the terminal that fits, its top-left corner on a cell's. After the first
+// image only what changed is sent: one image over the changes, from the cell corner above and
+// left of them (where the cursor can put it), transparent wherever the picture is unchanged, so
+// that the bytes go with the pixels that changed rather than with the area.
 //
 // The terminal must not scroll when an image reaches its last row (sixel display mode, DECSDM);
 // setting that up is the screen's affair.
@@ -36,14 +37,15 @@ public:
 
     // The bytes that bring the terminal from what it shows to `video`'s picture: all of it the
     // first time, after forget() and when the terminal's shape or the palette changed, else the
-    // changed bands; nothing when nothing changed. Empty also when libsixel fails.
+    // changes; nothing when nothing changed. Empty also when libsixel fails.
     std::string update(const VideoMemory& video, TerminalPixels terminal);
     // The terminal no longer shows the picture (it was cleared).
     void forget();
 
 private:
     struct Encoder;
-    std::string encodeBand(int top, int height, int left, int width);
+    PixelRect Changes() const;  // between shown_ and next_; empty when none
+    std::string image(PixelRect r, bool changesOnly);
 
     std::unique_ptr<Encoder> encoder_;
     TerminalPixels terminal_{};

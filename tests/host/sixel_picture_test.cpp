@@ -1,6 +1,6 @@
 // Sixel images of the picture, decoded again by libsixel and pasted where the cursor moves put
 // them: the terminal's pixels must show the picture resampled to its area, and later updates
-// must send only the bands of cell rows that changed.
+// must paint only the pixels that changed.
 #include "platform/host/sixel_picture.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@ namespace {
 
 struct Image {
     int column = 0, row = 0, width = 0, height = 0;
+    bool transparent = false;  // zeros leave the pixels as they were
+    long painted = 0;
 };
 
 // The terminal's pixels as 0xRRGGBB, painted by the images in the bytes.
@@ -40,13 +42,16 @@ public:
                 break;
             }
             std::string sixel = bytes.substr(move + 1, end + 2 - move - 1);
+            int aspect = -1, zeros = -1;
+            EXPECT_EQ(std::sscanf(sixel.c_str(), "\x1bP%d;%dq", &aspect, &zeros), 2) << sixel.substr(0, 12);
+            image.transparent = zeros == 1;
             unsigned char *pixels = nullptr, *palette = nullptr;
             int colours = 0;
             const auto status = sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
                                                  static_cast<int>(sixel.size()), &pixels, &image.width,
                                                  &image.height, &palette, &colours, nullptr);
             EXPECT_TRUE(SIXEL_SUCCEEDED(status));
-            if (SIXEL_SUCCEEDED(status)) paste(image, pixels, palette);
+            if (SIXEL_SUCCEEDED(status)) paste(image, pixels, palette, colours);
             std::free(pixels);
             std::free(palette);
             images.push_back(image);
@@ -58,11 +63,18 @@ public:
     Rgb24 at(int x, int y) const { return pixels_[y * t_.columns * t_.cellWidth + x]; }
 
 private:
-    void paste(const Image& image, const unsigned char* pixels, const unsigned char* palette) {
+    // libsixel decodes a pixel no sixel set as an index past the palette.
+    void paste(Image& image, const unsigned char* pixels, const unsigned char* palette, int colours) {
         const int left = (image.column - 1) * t_.cellWidth, top = (image.row - 1) * t_.cellHeight;
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
-                const unsigned char* c = palette + 3 * pixels[y * image.width + x];
+                const int index = pixels[y * image.width + x];
+                if (index >= colours) {
+                    ASSERT_TRUE(image.transparent) << "a pixel left to the terminal's background";
+                    continue;
+                }
+                ++image.painted;
+                const unsigned char* c = palette + 3 * index;
                 ASSERT_LT(left + x, t_.columns * t_.cellWidth);
                 ASSERT_LT(top + y, t_.rows * t_.cellHeight);
                 pixels_[(top + y) * t_.columns * t_.cellWidth + left + x] = c[0] << 16 | c[1] << 8 | c[2];
@@ -108,34 +120,37 @@ struct SixelPictureTest : ::testing::Test {
     SixelPicture sixel;
 };
 
-TEST_F(SixelPictureTest, TheWholePictureFirstThenOnlyTheBandsThatChanged) {
-    // 100x40 cells of 10x20: 1000x800 pixels, the picture 1000x750 from row 1 (pixel 20, not 25).
-    const TerminalPixels shape{100, 40, 10, 20};
-    EXPECT_EQ(SixelArea(shape), (PixelRect{0, 20, 1000, 750}));
+TEST_F(SixelPictureTest, TheWholePictureFirstThenOnlyThePixelsThatChanged) {
+    // 100x40 cells of 9x18: 900x720 pixels, the picture 900x675 from row 1 (pixel 18, not 22).
+    const TerminalPixels shape{100, 40, 9, 18};
+    EXPECT_EQ(SixelArea(shape), (PixelRect{0, 18, 900, 675}));
     PixelTerminal terminal(shape);
     const auto first = terminal.feed(sixel.update(video, shape));
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].column, 1);
     EXPECT_EQ(first[0].row, 2);
-    EXPECT_EQ(first[0].width, 1000);
-    EXPECT_GE(first[0].height, 750);
+    EXPECT_EQ(first[0].width, 900);
+    EXPECT_EQ(first[0].height, 678);  // whole bands of six, the last from the border
+    EXPECT_FALSE(first[0].transparent);
     expectShows(terminal, shape);
 
     EXPECT_EQ(sixel.update(video, shape), "");
 
-    // A dot near the top left, a short line lower down: two images, each a band of cell rows cut
-    // to the cells that changed.
+    // A dot near the top left, a short line lower down: one image from the dot's cell to the
+    // line's, painting only the pixels that changed.
+    std::vector<std::uint8_t> before, after;
+    ResamplePicture(video, 900, 675, before);
     video.pixels[10 * 640 + 10] = 14;
     for (int x = 500; x < 520; ++x) video.pixels[400 * 640 + x] = 4;
+    ResamplePicture(video, 900, 675, after);
+    long differ = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i];
     const auto changed = terminal.feed(sixel.update(video, shape));
-    ASSERT_EQ(changed.size(), 2u);
-    EXPECT_EQ(changed[0].row, 2);
-    EXPECT_EQ(changed[0].column, 2);  // the dot's x, 10 * 1000 / 640, in the second column of cells
-    EXPECT_LE(changed[0].width, 30);
-    EXPECT_LE(changed[0].height, 24);  // one cell row, in whole six-pixel bands
-    EXPECT_GT(changed[1].column, 70);
-    EXPECT_LE(changed[1].width, 50);
-    EXPECT_LE(changed[1].height, 24);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_TRUE(changed[0].transparent);
+    EXPECT_EQ(changed[0].row, 2);     // the dot's y, 10 * 675 / 480, in the first row of cells
+    EXPECT_EQ(changed[0].column, 2);  // its x, 10 * 900 / 640, in the second column
+    EXPECT_EQ(changed[0].painted, differ);
     expectShows(terminal, shape);
 }
 
