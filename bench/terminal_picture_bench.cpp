@@ -3,7 +3,8 @@
 // and the framebuffer is sampled 30 times a modelled second, as the terminal screen would send
 // it. Each sample is encoded as the terminal would be sent it:
 //   half_blocks/truecolour, half_blocks/256  cells of 160x60 (half_blocks/80x25 at 80x25);
-//   sixel                                     160x60 cells of 8x16 pixels (1280x960).
+//   sixel                                     160x60 cells of 8x16 pixels (1280x960);
+//   sixel/80x30                               80x30 such cells, the picture's own 640x480.
 // Counters: the bytes a second averaged over the pass and in its busiest whole second, and the
 // CPU time of one sample's encoding (the benchmark's time) with its share of a core at 30 Hz.
 #include <benchmark/benchmark.h>
@@ -11,8 +12,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -144,10 +143,6 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
         const std::size_t whole = static_cast<std::size_t>(pass.seconds);
         const double peak = *std::max_element(figures.bytesPerSecond.begin(),
                                               figures.bytesPerSecond.begin() + std::min(whole, figures.bytesPerSecond.size()));
-        if (std::getenv("PER_SECOND")) {
-            for (double b : figures.bytesPerSecond) std::fprintf(stderr, "%.2f ", b / 1e6);
-            std::fprintf(stderr, "\n");
-        }
         state.counters["pass_s"] = pass.seconds;
         state.counters["frames"] = static_cast<double>(figures.samples);
         state.counters["avg_MB_per_s"] = figures.bytes / pass.seconds / 1e6;
@@ -183,6 +178,8 @@ BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/80x25,
                   [] { return HalfBlocks(80, 25, platform::ColourDepth::TrueColour); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TerminalPass, sixel, [] { return Sixel({160, 60, 8, 16}); })
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/80x30, [] { return Sixel({80, 30, 8, 16}); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -83,9 +83,21 @@ void ResamplePicture(const VideoMemory& video, int width, int height, std::vecto
     out.resize(static_cast<std::size_t>(width) * height);
     if (width <= 0 || height <= 0) return;
     const SameColour same = SameColourIndices(video.palette);
-    BlockVote vote(same, same[0]);
     const std::vector<Span> xs = Spans(video.width, width), ys = Spans(video.height, height);
     std::uint8_t* at = out.data();
+    if (width >= video.width && height >= video.height) {
+        // Enlarged, every block is one pixel; rows that repeat a picture row are copies.
+        for (int y = 0; y < height; ++y, at += width) {
+            if (y > 0 && ys[y].begin == ys[y - 1].begin) {
+                std::copy_n(at - width, width, at);
+                continue;
+            }
+            const std::uint8_t* row = video.pixels.data() + ys[y].begin * video.width;
+            for (int x = 0; x < width; ++x) at[x] = same[row[xs[x].begin]];
+        }
+        return;
+    }
+    BlockVote vote(same, same[0]);
     for (const Span y : ys)
         for (const Span x : xs) *at++ = vote.colourOf(video, x, y);
 }

@@ -14,7 +14,7 @@ namespace tavik::platform {
 struct SixelPicture::Encoder {
     Encoder() {
         if (SIXEL_FAILED(sixel_output_new(&output, Write, &bytes, nullptr))) output = nullptr;
-        if (output) sixel_output_set_skip_dcs_envelope(output, 1);
+        if (output) sixel_output_set_skip_dcs_envelope(output, 1), sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_FAST);
     }
     ~Encoder() {
         if (output) sixel_output_unref(output);
@@ -70,7 +70,13 @@ std::string WithoutColourZero(const std::string& body) {
                 while (j < body.size() && (body[j] == ';' || std::isdigit(static_cast<unsigned char>(body[j])))) ++j;
                 out.append(body, i, j - i);
             } else {
-                if (zero && blank > 0) out += blank > 3 ? "!" + std::to_string(blank) + "?" : std::string(blank, '?');
+                if (zero && blank > 3) {
+                    out += '!';
+                    out += std::to_string(blank);
+                    out += '?';
+                } else if (zero) {
+                    out.append(static_cast<std::size_t>(blank), '?');
+                }
                 blank = 0;
                 zero = colour == 0;
                 if (!zero) out.append(body, i, j - i);
@@ -165,13 +171,13 @@ std::string SixelPicture::image(PixelRect r, bool changesOnly) {
     const int below = terminal_.rows * terminal_.cellHeight - (area_.y + r.y);
     const int rows = std::max(r.h, std::min((r.h + 5) / 6 * 6, below));
     constexpr int kBorder = 256;
-    std::array<int, 257> dense;
+    std::array<std::int16_t, 257> dense;
     dense.fill(-1);
     std::vector<Rgb24> colours;
     if (changesOnly) colours.push_back(0);  // 0: unchanged, taken out after encoding
     auto denseOf = [&](int c) {
-        if (dense[c] < 0) {
-            dense[c] = static_cast<int>(colours.size());
+        if (dense[c] < 0) [[unlikely]] {
+            dense[c] = static_cast<std::int16_t>(colours.size());
             colours.push_back(c == kBorder ? 0 : colours_[c]);
         }
         return static_cast<std::uint8_t>(dense[c]);
@@ -185,8 +191,12 @@ std::string SixelPicture::image(PixelRect r, bool changesOnly) {
         }
         const std::size_t at = static_cast<std::size_t>(r.y + y) * area_.w + r.x;
         const std::uint8_t* in = next_.data() + at;
-        const std::uint8_t* was = changesOnly ? shown_.data() + at : nullptr;
-        for (int x = 0; x < r.w; ++x) out[x] = was && was[x] == in[x] ? 0 : denseOf(in[x]);
+        if (!changesOnly) {
+            for (int x = 0; x < r.w; ++x) out[x] = denseOf(in[x]);
+            continue;
+        }
+        const std::uint8_t* was = shown_.data() + at;
+        for (int x = 0; x < r.w; ++x) out[x] = was[x] == in[x] ? 0 : denseOf(in[x]);
     }
     if (colours.size() < 2) colours.push_back(0);
     encoder_->bytes.clear();
