@@ -1,12 +1,12 @@
 // The terminal's pictures over one pass of the pattern cycle, on modelled time: the show runs on
 // the headless machine with the adapter's pace kept on a clock that jumps instead of sleeping,
-// and the framebuffer is sampled 30 times a modelled second, as the terminal screen would send
-// it. Each sample is encoded as the terminal would be sent it:
+// and the framebuffer is sampled 30 times a modelled second (20 for sixel/20Hz), as the terminal
+// screen would send it. Each sample is encoded as the terminal would be sent it:
 //   half_blocks/truecolour, half_blocks/256  cells of 160x60 (half_blocks/80x25 at 80x25);
 //   sixel                                     160x60 cells of 8x16 pixels (1280x960);
 //   sixel/80x30                               80x30 such cells, the picture's own 640x480.
 // Counters: the bytes a second averaged over the pass and in its busiest whole second, and the
-// CPU time of one sample's encoding (the benchmark's time) with its share of a core at 30 Hz.
+// CPU time of one sample's encoding (the benchmark's time) with its share of a core at that rate.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -45,14 +45,14 @@ double ThreadCpuSeconds() {
 }
 
 // The show on the headless machine, paced on modelled time; from the switch to the cycle's
-// screen until the last item of the first pass, `sample` is called every 1/30 s of that time
-// with the seconds since the switch.
+// screen until the last item of the first pass, `sample` is called `hertz` times a modelled
+// second, with the seconds since the switch.
 class SampledPass : public testing::ForwardingBackend {
 public:
     using Sample = std::function<void(const platform::VideoMemory&, double seconds)>;
 
-    SampledPass(platform::HeadlessOptions options, Sample sample)
-        : ForwardingBackend(std::move(options)), sample_(std::move(sample)),
+    SampledPass(platform::HeadlessOptions options, int hertz, Sample sample)
+        : ForwardingBackend(std::move(options)), period_(1'000'000'000 / hertz), sample_(std::move(sample)),
           pace_(timer_, [this](PaceTime now) { return due(now); }) {}
 
     void switchMode(platform::DisplayMode mode) override {
@@ -86,17 +86,16 @@ public:
     double seconds = 0;  // the pass, on modelled time
 
 private:
-    static constexpr auto kPeriod = std::chrono::nanoseconds(1'000'000'000 / 30);
-
     PaceTime due(PaceTime now) {
         if (!started_ || ended_) return now;
         while (next_ <= now) {
             sample_(inner.video(), std::chrono::duration<double>(next_ - start_).count());
-            next_ += kPeriod;
+            next_ += period_;
         }
         return next_;
     }
 
+    std::chrono::nanoseconds period_;
     Sample sample_;
     JumpingTimer timer_;
     platform::AdapterPace pace_;
@@ -121,7 +120,7 @@ struct Figures {
 
 using Encode = std::function<std::size_t(const platform::VideoMemory&)>;
 
-void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder) {
+void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder, int hertz) {
     for (auto _ : state) {
         Encode encode = makeEncoder();
         Figures figures;
@@ -131,7 +130,7 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
         options.keyAtPoll = kPollsPerPass + 1;
         std::string output;
         options.output = &output;
-        SampledPass pass(options, [&](const platform::VideoMemory& video, double seconds) {
+        SampledPass pass(options, hertz, [&](const platform::VideoMemory& video, double seconds) {
             const double before = ThreadCpuSeconds();
             const std::size_t bytes = encode(video);
             figures.add(bytes, seconds, ThreadCpuSeconds() - before);
@@ -148,7 +147,7 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
         state.counters["avg_MB_per_s"] = figures.bytes / pass.seconds / 1e6;
         state.counters["peak_s_MB"] = peak / 1e6;
         state.counters["cpu_ms_per_frame"] = perFrame * 1e3;
-        state.counters["core_share_30Hz"] = perFrame * 30;
+        state.counters["core_share"] = perFrame * hertz;
     }
 }
 
@@ -167,7 +166,9 @@ Encode Sixel(platform::TerminalPixels terminal) {
     return [=](const platform::VideoMemory& video) { return picture->update(video, terminal).size(); };
 }
 
-void BM_TerminalPass(benchmark::State& state, std::function<Encode()> encoder) { RunPass(state, encoder); }
+void BM_TerminalPass(benchmark::State& state, std::function<Encode()> encoder, int hertz = 30) {
+    RunPass(state, encoder, hertz);
+}
 
 BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/truecolour,
                   [] { return HalfBlocks(160, 60, platform::ColourDepth::TrueColour); })
@@ -178,6 +179,8 @@ BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/80x25,
                   [] { return HalfBlocks(80, 25, platform::ColourDepth::TrueColour); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TerminalPass, sixel, [] { return Sixel({160, 60, 8, 16}); })
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/20Hz, [] { return Sixel({160, 60, 8, 16}); }, 20)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TerminalPass, sixel/80x30, [] { return Sixel({80, 30, 8, 16}); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

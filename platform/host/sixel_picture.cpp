@@ -113,11 +113,19 @@ PixelRect SixelArea(TerminalPixels t) {
 SixelPicture::SixelPicture() : encoder_(std::make_unique<Encoder>()) {}
 SixelPicture::~SixelPicture() = default;
 
-void SixelPicture::forget() { shown_.clear(); }
+void SixelPicture::forget() {
+    shown_.clear();
+    source_.clear();
+}
 
 std::string SixelPicture::update(const VideoMemory& video, TerminalPixels terminal) {
     if (!encoder_->output || terminal.cellWidth <= 0 || terminal.cellHeight <= 0) return {};
     const bool whole = shown_.empty() || terminal != terminal_ || video.palette != palette_;
+    // An unchanged picture (the intro waiting for its line) costs a comparison, not a resampling.
+    const std::size_t size = static_cast<std::size_t>(video.width) * video.height;
+    if (!whole && source_.size() == size && std::equal(source_.begin(), source_.end(), video.pixels.begin()))
+        return {};
+    source_.assign(video.pixels.begin(), video.pixels.begin() + size);
     terminal_ = terminal;
     area_ = SixelArea(terminal);
     if (video.palette != palette_) {

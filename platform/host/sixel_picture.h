@@ -52,6 +52,7 @@ private:
     PixelRect area_{};
     std::array<Rgb6, 256> palette_{};
     std::array<Rgb24, 256> colours_{};
+    std::vector<std::uint8_t> source_;  // the picture's pixels at the last update
     std::vector<std::uint8_t> shown_, next_, band_;
 };
 
