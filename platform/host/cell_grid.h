@@ -31,7 +31,7 @@ struct CellGrid {
 // Where the picture lies on the canvas of half-cells of a `columns` x `rows` terminal.
 PixelRect HalfCellArea(int columns, int rows);
 
-// The graphics picture in `video` for a terminal of `columns` x `rows` cells.
+// The picture in `video`, which is in a graphics mode, for a terminal of `columns` x `rows` cells.
 CellGrid MakeCellGrid(const VideoMemory& video, int columns, int rows);
 
 }  // namespace tavik::platform

@@ -14,7 +14,7 @@ namespace tavik::platform {
 struct SixelPicture::Encoder {
     Encoder() {
         if (SIXEL_FAILED(sixel_output_new(&output, Write, &bytes, nullptr))) output = nullptr;
-        if (output) sixel_output_set_skip_dcs_envelope(output, 1), sixel_output_set_encode_policy(output, SIXEL_ENCODEPOLICY_FAST);
+        if (output) sixel_output_set_skip_dcs_envelope(output, 1);
     }
     ~Encoder() {
         if (output) sixel_output_unref(output);
@@ -135,7 +135,7 @@ std::string SixelPicture::update(const VideoMemory& video, TerminalPixels termin
     ResamplePicture(video, area_.w, area_.h, next_);
     PixelRect changed{0, 0, area_.w, area_.h};
     if (!whole) {
-        changed = Changes();
+        changed = changes();
         if (changed.w == 0) return {};
         // The image starts on a cell's corner, as the cursor does.
         changed.w += changed.x % terminal.cellWidth;
@@ -154,7 +154,7 @@ std::string SixelPicture::update(const VideoMemory& video, TerminalPixels termin
     return out + picture;
 }
 
-PixelRect SixelPicture::Changes() const {
+PixelRect SixelPicture::changes() const {
     int top = area_.h, bottom = 0, left = area_.w, right = 0;
     for (int y = 0; y < area_.h; ++y) {
         const std::uint8_t* a = next_.data() + y * area_.w;
@@ -170,11 +170,11 @@ PixelRect SixelPicture::Changes() const {
     return {left, top, right - left, bottom - top};
 }
 
-// Sixels come in bands of six pixel rows; the image is made a whole number of them, so that no
-// terminal paints the rest of a band over the row of cells beneath: from the picture below it or
-// the black border, or left out (transparent) when only the changes are sent. In that case the
-// image is transparent wherever the picture did not change. Its palette holds only the colours
-// it uses.
+// The picture's pixels in `r` as one image whose palette holds only the colours it uses. With
+// `changesOnly`, pixels that did not change are left out (transparent). Sixels come in bands of
+// six pixel rows, and a terminal may paint the rest of a last, partial band over the cells below:
+// so the image is made whole bands high, from the picture or the black border below `r`, or from
+// left-out pixels.
 std::string SixelPicture::image(PixelRect r, bool changesOnly) {
     const int below = terminal_.rows * terminal_.cellHeight - (area_.y + r.y);
     const int rows = std::max(r.h, std::min((r.h + 5) / 6 * 6, below));

@@ -8,6 +8,7 @@
 // setting that up is the screen's affair.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +36,8 @@ public:
     SixelPicture(const SixelPicture&) = delete;
     SixelPicture& operator=(const SixelPicture&) = delete;
 
-    // The bytes that bring the terminal from what it shows to `video`'s picture: all of it the
+    // The bytes that bring the terminal from what it shows to the picture of `video` (in a
+    // graphics mode), each image after a cursor move to its top-left cell: all of it the
     // first time, after forget() and when the terminal's shape or the palette changed, else the
     // changes; nothing when nothing changed. Empty also when libsixel fails.
     std::string update(const VideoMemory& video, TerminalPixels terminal);
@@ -44,7 +46,7 @@ public:
 
 private:
     struct Encoder;
-    PixelRect Changes() const;  // between shown_ and next_; empty when none
+    PixelRect changes() const;  // between shown_ and next_; empty when none
     std::string image(PixelRect r, bool changesOnly);
 
     std::unique_ptr<Encoder> encoder_;

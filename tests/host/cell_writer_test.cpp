@@ -143,7 +143,10 @@ private:
                 if (p[k] == 38 || p[k] == 48) {
                     target = p[k] == 38 ? &foreground_ : &background_;
                     const std::size_t n = p[k + 1] == 2 ? 4 : 2;
-                    for (std::size_t j = 1; j <= n; ++j) value += (j > 1 ? ";" : "") + std::to_string(p[k + j]);
+                    for (std::size_t j = 1; j <= n; ++j) {
+                        if (j > 1) value += ';';
+                        value += std::to_string(p[k + j]);
+                    }
                     k += n;
                 } else {
                     const bool bg = (p[k] >= 40 && p[k] <= 47) || p[k] >= 100;
