@@ -1,7 +1,7 @@
 #include "platform/host/cell_writer.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <numeric>
 #include <unordered_map>

@@ -127,6 +127,8 @@ TEST(CellGrid, TheBorderIsBlackWhateverTheBackgroundColour) {
     Picture p;
     p.video.palette[0] = {0, 0, 42};
     ExpectCells(p.video, 80, 25, [](int x, int) { return x < 6 || x >= 73 ? kBlack : kBlue; });
+    // 100x39: a canvas of 100x78, the picture 100x75 from half-row 1, the lower half of row 0.
+    ExpectCells(p.video, 100, 39, [](int, int y) { return y < 1 || y >= 76 ? kBlack : kBlue; });
 }
 
 }  // namespace
