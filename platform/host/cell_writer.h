@@ -1,6 +1,7 @@
 // The bytes that bring a terminal from one cell grid to the next: only the cells that changed,
 // a cursor move only where the next changed cell is not where the cursor stands, and a colour
-// only when it is not already set. A size change (or nothing shown yet) redraws every cell.
+// only when it is not already set; cells of the same two colours are written one after the
+// other, so that each pair is set once. A size change (or nothing shown yet) redraws every cell.
 //
 // Colours are compared as the terminal will show them, so at 256 or 16 colours a change too
 // small to show sends nothing. A cell is drawn with whichever of U+2580 (upper half), U+2584
