@@ -60,6 +60,19 @@ TEST(CellWriter, MovesOnlyWhereTheNextCellIsNotUnderTheCursor) {
                   kUpper + "\x1b[3;7H" + kLower + kFull);
 }
 
+// Red, blue, red on black: the two red cells first, then a move back for the blue one, whose
+// background is already set; a one-colour red cell joins the red group.
+TEST(CellWriter, CellsOfTheSameTwoColoursAreWrittenTogether) {
+    CellGrid after = Grid(4, 2);
+    Set(after, 0, 0, {0xAA0000, 0x000000});
+    Set(after, 1, 0, {0x0000AA, 0x000000});
+    Set(after, 2, 0, {0x000000, 0xAA0000});
+    Set(after, 3, 1, {0xAA0000, 0xAA0000});
+    EXPECT_EQ(CellUpdate(Grid(4, 2), after, ColourDepth::TrueColour),
+              "\x1b[1;1H\x1b[38;2;170;0;0;48;2;0;0;0m" + kUpper + "\x1b[C" + kLower + "\x1b[2;4H" + kFull +
+                  "\x1b[1;2H\x1b[38;2;0;0;170m" + kUpper);
+}
+
 TEST(CellWriter, ColoursFallBackToTheNearestTheTerminalHas) {
     CellGrid after = Grid(1, 1);
     struct Case {
