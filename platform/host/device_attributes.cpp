@@ -64,4 +64,28 @@ PrimaryAttributes FindPrimaryAttributes(std::string_view input) {
     return {};
 }
 
+CellSizeAnswer FindCellSize(std::string_view input) {
+    constexpr std::string_view kStart = "\x1b[6;";
+    for (std::size_t at = input.find(kStart); at != std::string_view::npos; at = input.find(kStart, at + 1)) {
+        int values[2] = {0, 0};
+        int n = 0;
+        bool digits = false;
+        for (std::size_t i = at + kStart.size(); i < input.size(); ++i) {
+            const char c = input[i];
+            if (c >= '0' && c <= '9') {
+                values[n] = std::min(values[n] * 10 + (c - '0'), kLargestParameter);
+                digits = true;
+            } else if (c == ';' && digits && n == 0) {
+                n = 1;
+                digits = false;
+            } else if (c == 't' && digits && n == 1) {
+                return {true, at, i + 1, values[1], values[0]};
+            } else {
+                break;
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace tavik::platform

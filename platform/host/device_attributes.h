@@ -25,4 +25,15 @@ struct PrimaryAttributes {
 // the input (read more). None: there is no answer, nor the start of one at the end.
 PrimaryAttributes FindPrimaryAttributes(std::string_view input);
 
+// The cell-size query (CSI 16 t) and its answer, ESC [ 6 ; height ; width t.
+inline constexpr std::string_view kAskCellSize = "\x1b[16t";
+
+struct CellSizeAnswer {
+    bool found = false;
+    std::size_t begin = 0, end = 0;
+    int width = 0, height = 0;  // pixels
+};
+
+CellSizeAnswer FindCellSize(std::string_view input);
+
 }  // namespace tavik::platform

@@ -330,6 +330,54 @@ def styled_cells(capture):
     return rows
 
 
+# The 16 colours as xterm shows them by default, for cells drawn in them.
+ANSI16 = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 0, 205), (0, 205, 205),
+          (229, 229, 229), (127, 127, 127), (255, 0, 0), (0, 255, 0), (255, 255, 0), (92, 92, 255),
+          (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+
+def cell_colour(colour, default):
+    if colour is None:
+        return default
+    if isinstance(colour, tuple):
+        return colour
+    if colour < 16:
+        return ANSI16[colour]
+    if colour < 232:
+        c = colour - 16
+        return tuple(0 if v == 0 else 55 + 40 * v for v in (c // 36, c // 6 % 6, c % 6))
+    return (8 + 10 * (colour - 232),) * 3
+
+
+def half_cell_picture(rows):
+    """Cells of half blocks as a picture two pixels a cell, one wide: rows of (r, g, b).
+    A space or any other character shows its background."""
+    black, white = (0, 0, 0), (229, 229, 229)
+    picture = []
+    for row in rows:
+        upper, lower = [], []
+        for cell in row:
+            fg, bg = cell_colour(cell.fg, white), cell_colour(cell.bg, black)
+            top, bottom = {"\u2580": (fg, bg), "\u2584": (bg, fg), "\u2588": (fg, fg)}.get(cell.char, (bg, bg))
+            upper.append(top)
+            lower.append(bottom)
+        picture += [upper, lower]
+    return picture
+
+
+def picture_image(picture, scale=4):
+    """Rows of (r, g, b) as an Image, each pixel a square of `scale`, for looking at."""
+    width = max(len(r) for r in picture) * scale
+    planes = [bytearray(), bytearray(), bytearray()]
+    for row in picture:
+        row = row + [(0, 0, 0)] * (width // scale - len(row))
+        line = [bytes(c[i] for c in row for _ in range(scale)) for i in range(3)]
+        for _ in range(scale):
+            for plane, part in zip(planes, line):
+                plane += part
+    return Image(width, len(picture) * scale, bytes(planes[0]), bytes(planes[1]), bytes(planes[2]))
+
+
 def workdir(name):
     return tempfile.mkdtemp(prefix=f"tavik-{name}-")
 

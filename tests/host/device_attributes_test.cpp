@@ -51,5 +51,30 @@ TEST(DeviceAttributes, ParametersInOrderWithTheLevelFirst) {
     EXPECT_EQ(FindPrimaryAttributes("\x1b[?6x\x1b[?62;4c").parameters, (std::vector<int>{62, 4}));
 }
 
+TEST(DeviceAttributes, CellSizeAnswerAmongKeys) {
+    struct Case {
+        const char* what;
+        std::string input;
+        bool found;
+        int width, height;
+        std::size_t begin, end;
+    } cases[] = {
+        {"alone", "\x1b[6;16;8t", true, 8, 16, 0, 11},
+        {"after a key and before the attributes", "a\x1b[6;20;10t\x1b[?63;4c", true, 10, 20, 1, 13},
+        {"a broken one, then a whole one", "\x1b[6;16x\x1b[6;18;9t", true, 9, 18, 9, 20},
+        {"cut short", "\x1b[6;16;8", false, 0, 0, 0, 0},
+        {"another window report", "\x1b[4;480;640t", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const CellSizeAnswer a = FindCellSize(c.input);
+        EXPECT_EQ(a.found, c.found) << c.what;
+        if (!c.found) continue;
+        EXPECT_EQ(a.width, c.width) << c.what;
+        EXPECT_EQ(a.height, c.height) << c.what;
+        EXPECT_EQ(a.begin, c.begin) << c.what;
+        EXPECT_EQ(a.end, c.end) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tavik::platform
