@@ -176,16 +176,15 @@ void TerminalPictureScreen::reply(bool ok, const std::string& why) {
 
 bool TerminalPictureScreen::openHere(std::string& why) {
     if (fd_ < 0) fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) return why = "there is no terminal", false;
-    if (!OnControllingTerminal(STDOUT_FILENO)) return why = "standard output is not the terminal", false;
+    if (fd_ < 0) return why = "no terminal", false;
+    if (!OnControllingTerminal(STDOUT_FILENO)) return why = "output not on the terminal", false;
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
-        return why = "the terminal shows no colours", false;
+        return why = term == nullptr || *term == '\0' ? "no TERM" : "TERM=dumb", false;
     }
     const WindowSize size = SizeOf(fd_);
     if (size.columns < kPictureColumns || size.rows < kPictureRows) {
-        why = "the terminal is smaller than " + std::to_string(kPictureColumns) + "x" +
-              std::to_string(kPictureRows) + " cells";
+        why = "terminal under " + std::to_string(kPictureColumns) + "x" + std::to_string(kPictureRows);
         return false;
     }
     depth_ = ColourDepthFromEnv(std::getenv("COLORTERM"), term);

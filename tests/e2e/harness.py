@@ -207,13 +207,13 @@ class Image:
 class Terminal:
     """An 80x25 tmux pane with an interactive bash, on a private server."""
 
-    def __init__(self, workdir, env, rows=25, columns=80, colorterm=None):
+    def __init__(self, workdir, env, rows=25, columns=80, colorterm=None, term="xterm-256color"):
         self.socket = os.path.join(workdir, "tmux.sock")
         self.env = env
         self.rows, self.columns = rows, columns
         self.colorterm_is_24_bit = colorterm in ("truecolor", "24bit")
         settings = {"DISPLAY": env.get("DISPLAY", ""), "PS1": "$ ", "HISTFILE": "/dev/null",
-                    "TERM": "xterm-256color"}
+                    "TERM": term}
         if colorterm:
             settings["COLORTERM"] = colorterm
         shell_env = " ".join(f"{k}={shlex.quote(v)}" for k, v in settings.items())
@@ -235,15 +235,22 @@ class Terminal:
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "e2e", *keys)
 
-    def screen(self, escapes=False):
-        return self.tmux("capture-pane", "-p", "-t", "e2e", *(["-e"] if escapes else []))
+    def screen(self, escapes=False, whole_rows=False):
+        return self.tmux("capture-pane", "-p", "-t", "e2e", *(["-e"] if escapes else []),
+                         *(["-N"] if whole_rows else []))
 
     def lines(self):
         return self.screen().split("\n")
 
-    def cells(self):
-        """The pane's rows as lists of Cell, from tmux's escaped capture."""
-        return styled_cells(self.screen(escapes=True))
+    def cells(self, whole_rows=False):
+        """The pane's rows as lists of Cell, from tmux's escaped capture; with `whole_rows`, the
+        blanks at their ends too."""
+        return styled_cells(self.screen(escapes=True, whole_rows=whole_rows))
+
+    def flags(self):
+        """Whether the cursor is shown and lines wrap at the right edge, as the pane has them."""
+        cursor, wrap = self.tmux("display", "-p", "-t", "e2e", "#{cursor_flag},#{wrap_flag}").strip().split(",")
+        return cursor == "1", wrap == "1"
 
     def cursor(self):
         row, column = self.tmux("display", "-p", "-t", "e2e", "#{cursor_y},#{cursor_x}").split(",")
