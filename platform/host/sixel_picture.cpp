@@ -143,8 +143,8 @@ std::string SixelPicture::update(const VideoMemory& video, TerminalPixels termin
         changed.h += changed.y % terminal.cellHeight;
         changed.y -= changed.y % terminal.cellHeight;
     }
-    std::string out = "\x1b[" + std::to_string((area_.y + changed.y) / terminal.cellHeight + 1) + ';' +
-                      std::to_string((area_.x + changed.x) / terminal.cellWidth + 1) + 'H';
+    std::string out = "\x1b[" + std::to_string(terminal.top + (area_.y + changed.y) / terminal.cellHeight + 1) + ';' +
+                      std::to_string(terminal.left + (area_.x + changed.x) / terminal.cellWidth + 1) + 'H';
     const std::string picture = image(changed, !whole);
     if (picture.empty()) {
         forget();

@@ -23,6 +23,7 @@ namespace tavik::platform {
 struct TerminalPixels {
     int columns = 0, rows = 0;           // cells
     int cellWidth = 0, cellHeight = 0;   // pixels of one cell
+    int left = 0, top = 0;               // cells of the terminal before these, at the left and top
     friend bool operator==(TerminalPixels, TerminalPixels) = default;
 };
 

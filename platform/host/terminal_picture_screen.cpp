@@ -33,6 +33,8 @@ constexpr int kSixelWidth = 640, kSixelHeight = 480;
 
 // Cursor hidden, no wrap at the right edge, the screen erased.
 constexpr std::string_view kStartDrawing = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+// Black around the sixel picture, whatever the terminal's own background.
+constexpr std::string_view kBlackScreen = "\x1b[0;40m\x1b[2J\x1b[0m";
 // The text screen's start: attributes reset, erased, the cursor home and shown, wrap back on.
 constexpr std::string_view kStopDrawing = "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[?25h";
 
@@ -245,11 +247,13 @@ void TerminalPictureScreen::draw(bool newFrame) {
     const int cellHeight = size.height > 0 ? size.height / size.rows : cellHeight_;
     if (sixel_ && cellWidth > 0 && cellHeight > 0) {
         // The last row stays free: an image that reached it would scroll the terminal.
-        const TerminalPixels shape{std::min(size.columns, (kSixelWidth + cellWidth - 1) / cellWidth),
-                                   std::min(size.rows - 1, (kSixelHeight + cellHeight - 1) / cellHeight),
-                                   cellWidth, cellHeight};
+        TerminalPixels shape{std::min(size.columns, (kSixelWidth + cellWidth - 1) / cellWidth),
+                             std::min(size.rows - 1, (kSixelHeight + cellHeight - 1) / cellHeight),
+                             cellWidth, cellHeight};
+        shape.left = (size.columns - shape.columns) / 2;
+        shape.top = (size.rows - 1 - shape.rows) / 2;
         if (shape != shape_ || size.columns != shownCells_.columns || size.rows != shownCells_.rows) {
-            write("\x1b[0m\x1b[2J");
+            write(std::string(kBlackScreen));
             sixelPicture_->forget();
             shape_ = shape;
             shownCells_.columns = size.columns;

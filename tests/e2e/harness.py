@@ -132,6 +132,34 @@ class Image:
             planes.append(rows[byte::step])
         return Image(width, height, *planes)
 
+    def crop(self, box):
+        """The part of the image in `box` (x0, y0, x1, y1), inclusive."""
+        x0, y0, x1, y1 = box
+        planes = [b"".join(plane[y * self.width + x0:y * self.width + x1 + 1] for y in range(y0, y1 + 1))
+                  for plane in (self.red, self.green, self.blue)]
+        return Image(x1 - x0 + 1, y1 - y0 + 1, *planes)
+
+    def snapped(self, levels, tolerance=3):
+        """Each channel moved to the nearest of `levels` within `tolerance`: for pictures whose
+        colours went through a coarser scale (sixel's percentages)."""
+        table = bytearray(range(256))
+        for v in range(256):
+            near = min(levels, key=lambda level: abs(level - v))
+            if abs(near - v) <= tolerance:
+                table[v] = near
+        return Image(self.width, self.height, *(bytes(p).translate(table) for p in (self.red, self.green, self.blue)))
+
+    def box_of(self, colour):
+        """Bounding box (x0, y0, x1, y1) of the pixels of one colour; None if none."""
+        xs, ys = [], []
+        for y in range(self.height):
+            row = slice(y * self.width, (y + 1) * self.width)
+            hits = [x for x, c in enumerate(zip(self.red[row], self.green[row], self.blue[row])) if c == colour]
+            if hits:
+                xs += [hits[0], hits[-1]]
+                ys.append(y)
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
     def pixel(self, x, y):
         i = y * self.width + x
         return (self.red[i], self.green[i], self.blue[i])
