@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """tavik in a terminal with no display, as a person sees it over SSH: the intro's red bars and
 grey welcome text as half-block cells in the largest 4:3 area of the pane, Enter, the pattern
-cycle in shuffled colours, a key that ends it, the farewell in its place with the prompt at line
+cycle in shuffled colours (and with --resize-to, the intro drawn again at a new size), a key that ends it, the farewell in its place with the prompt at line
 20, exit code 0, the terminal settings unchanged, the cursor shown and lines wrapping again.
 
-Usage: terminal_run_test.py TAVIK [--terminal COLUMNSxROWS] [--colorterm VALUE]
+Usage: terminal_run_test.py TAVIK [--terminal COLUMNSxROWS] [--colorterm VALUE] [--resize-to COLUMNSxROWS]
 """
 import argparse
 import collections
@@ -109,7 +109,7 @@ def wait_for_cells(terminal, what, problems_of, timeout, keep):
         raise TestFailure(f"{failure}; the last capture:\n  " + "\n  ".join(last["problems"][:8]))
 
 
-def body(tavik, work, terminal):
+def body(tavik, work, terminal, resize_to):
     terminal.type("seq 100")
     terminal.keys("Enter")
     wait_until("a full terminal", lambda: "100" in terminal.lines(), 10)
@@ -118,6 +118,13 @@ def body(tavik, work, terminal):
                            os.path.join(work, "intro-last.png"))
     picture_image(intro).save_png(os.path.join(work, "intro.png"))
     check(terminal.flags()[0] is False, "the cursor is shown over the picture")
+    if resize_to:
+        # The intro's picture no longer changes: only the resize can bring it again.
+        terminal.columns, terminal.rows = resize_to
+        terminal.tmux("resize-window", "-t", "e2e", "-x", str(resize_to[0]), "-y", str(resize_to[1]))
+        intro = wait_for_cells(terminal, "the intro drawn again after a resize", intro_problems, 10,
+                               os.path.join(work, "resized-last.png"))
+        picture_image(intro).save_png(os.path.join(work, "resized.png"))
 
     terminal.keys("Enter")
     cycle = wait_for_cells(terminal, "the pattern cycle", cycle_problems, 90, os.path.join(work, "cycle-last.png"))
@@ -139,6 +146,7 @@ if __name__ == "__main__":
     parser.add_argument("tavik")
     parser.add_argument("--terminal", default="80x25")
     parser.add_argument("--colorterm", default="truecolor")
+    parser.add_argument("--resize-to", help="COLUMNSxROWS to resize the terminal to in the intro")
     parser.add_argument("--keep", help="a folder to copy the captures' pictures into")
     args = parser.parse_args()
     columns, rows = map(int, args.terminal.split("x"))
@@ -147,7 +155,7 @@ if __name__ == "__main__":
     terminal = None
     try:
         terminal = Terminal(work, clean_environment(), rows, columns, args.colorterm)
-        body(args.tavik, work, terminal)
+        body(args.tavik, work, terminal, tuple(map(int, args.resize_to.split("x"))) if args.resize_to else None)
     except TestFailure as failure:
         print(f"FAIL: {failure}\n(captures in {work})")
         sys.exit(1)
