@@ -31,12 +31,13 @@ constexpr int kAnswerWaitMs = 1000;
 // and encoding time than a remote terminal and a tenth of a core allow.
 constexpr int kSixelWidth = 640, kSixelHeight = 480;
 
-// Cursor hidden, no wrap at the right edge, the screen erased.
-constexpr std::string_view kStartDrawing = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+// Cursor hidden, the screen erased. The last cell of the last row leaves the cursor waiting to
+// wrap, and the cells after it are placed by cursor moves: nothing scrolls.
+constexpr std::string_view kStartDrawing = "\x1b[?25l\x1b[0m\x1b[2J";
 // Black around the sixel picture, whatever the terminal's own background.
 constexpr std::string_view kBlackScreen = "\x1b[0;40m\x1b[2J\x1b[0m";
-// The text screen's start: attributes reset, erased, the cursor home and shown, wrap back on.
-constexpr std::string_view kStopDrawing = "\x1b[0m\x1b[2J\x1b[H\x1b[?7h\x1b[?25h";
+// The text screen's start: attributes reset, erased, the cursor home and shown.
+constexpr std::string_view kStopDrawing = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
 struct WindowSize {
     int rows = 0, columns = 0, width = 0, height = 0;

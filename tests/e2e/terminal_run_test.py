@@ -2,7 +2,7 @@
 """tavik in a terminal with no display, as a person sees it over SSH: the intro's red bars and
 grey welcome text as half-block cells in the largest 4:3 area of the pane, Enter, the pattern
 cycle in shuffled colours (and with --resize-to, the intro drawn again at a new size), a key that ends it, the farewell in its place with the prompt at line
-20, exit code 0, the terminal settings unchanged, the cursor shown and lines wrapping again.
+20, exit code 0, the terminal settings unchanged and the cursor shown again.
 
 Usage: terminal_run_test.py TAVIK [--terminal COLUMNSxROWS] [--colorterm VALUE] [--resize-to COLUMNSxROWS]
 """
@@ -138,7 +138,7 @@ def body(tavik, work, terminal, resize_to):
     check(code == 0, f"exit code {code}")
     check_farewell(terminal)
     check_prompt_at_line_20(terminal)
-    check(terminal.flags() == (True, True), f"cursor shown, lines wrapping: {terminal.flags()}")
+    check(terminal.flags()[0], "the cursor is hidden after the run")
 
 
 if __name__ == "__main__":
