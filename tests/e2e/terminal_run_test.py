@@ -4,7 +4,11 @@ grey welcome text as half-block cells in the largest 4:3 area of the pane, Enter
 cycle in shuffled colours (and with --resize-to, the intro drawn again at a new size), a key that ends it, the farewell in its place with the prompt at line
 20, exit code 0, the terminal settings unchanged and the cursor shown again.
 
+With --in-terminal, an X display is there and the program is asked for the terminal: no window
+may appear.
+
 Usage: terminal_run_test.py TAVIK [--terminal COLUMNSxROWS] [--colorterm VALUE] [--resize-to COLUMNSxROWS]
+                            [--in-terminal]
 """
 import argparse
 import collections
@@ -13,8 +17,8 @@ import shutil
 import sys
 
 from farewell import check_farewell
-from harness import (RED, Run, TestFailure, Terminal, check, clean_environment, half_cell_picture, picture_image,
-                     require_tools, wait_until, workdir)
+from harness import (RED, Run, TestFailure, Terminal, XServer, check, clean_environment, half_cell_picture,
+                     picture_image, require_tools, wait_until, workdir)
 from window_run_test import BLACK, DEFAULT_COLOURS, LAST_GREY, check_prompt_at_line_20, on_a_bar, welcome_cells
 
 
@@ -109,7 +113,7 @@ def wait_for_cells(terminal, what, problems_of, timeout, keep):
         raise TestFailure(f"{failure}; the last capture:\n  " + "\n  ".join(last["problems"][:8]))
 
 
-def body(tavik, work, terminal, resize_to):
+def body(tavik, work, terminal, resize_to, x=None):
     terminal.type("seq 100")
     terminal.keys("Enter")
     wait_until("a full terminal", lambda: "100" in terminal.lines(), 10)
@@ -127,6 +131,8 @@ def body(tavik, work, terminal, resize_to):
         picture_image(intro).save_png(os.path.join(work, "resized.png"))
 
     terminal.keys("Enter")
+    if x:
+        check(not x.visible_windows("^tavik$"), "a window opened")
     cycle = wait_for_cells(terminal, "the pattern cycle", cycle_problems, 90, os.path.join(work, "cycle-last.png"))
     picture_image(cycle).save_png(os.path.join(work, "cycle.png"))
     area, box = lit_box(intro), lit_box(cycle)
@@ -148,20 +154,32 @@ if __name__ == "__main__":
     parser.add_argument("--colorterm", default="truecolor")
     parser.add_argument("--resize-to", help="COLUMNSxROWS to resize the terminal to in the intro")
     parser.add_argument("--keep", help="a folder to copy the captures' pictures into")
+    parser.add_argument("--in-terminal", action="store_true")
     args = parser.parse_args()
     columns, rows = map(int, args.terminal.split("x"))
     require_tools("tmux")
     work = workdir("terminal")
-    terminal = None
+    terminal = x = None
+    tavik = args.tavik
     try:
-        terminal = Terminal(work, clean_environment(), rows, columns, args.colorterm)
-        body(args.tavik, work, terminal, tuple(map(int, args.resize_to.split("x"))) if args.resize_to else None)
+        env = clean_environment()
+        if args.in_terminal:
+            x = XServer(work)
+            env = x.env
+            tavik = os.path.join(work, "tavik-in-terminal")
+            with open(tavik, "w") as f:
+                f.write(f"#!/bin/sh\nexec {args.tavik} --in-terminal\n")
+            os.chmod(tavik, 0o755)
+        terminal = Terminal(work, env, rows, columns, args.colorterm)
+        body(tavik, work, terminal, tuple(map(int, args.resize_to.split("x"))) if args.resize_to else None, x)
     except TestFailure as failure:
         print(f"FAIL: {failure}\n(captures in {work})")
         sys.exit(1)
     finally:
         if terminal:
             terminal.stop()
+        if x:
+            x.stop()
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
             for name in os.listdir(work):
