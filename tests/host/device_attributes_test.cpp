@@ -59,9 +59,9 @@ TEST(DeviceAttributes, CellSizeAnswerAmongKeys) {
         int width, height;
         std::size_t begin, end;
     } cases[] = {
-        {"alone", "\x1b[6;16;8t", true, 8, 16, 0, 11},
-        {"after a key and before the attributes", "a\x1b[6;20;10t\x1b[?63;4c", true, 10, 20, 1, 13},
-        {"a broken one, then a whole one", "\x1b[6;16x\x1b[6;18;9t", true, 9, 18, 9, 20},
+        {"alone", "\x1b[6;16;8t", true, 8, 16, 0, 9},
+        {"after a key and before the attributes", "a\x1b[6;20;10t\x1b[?63;4c", true, 10, 20, 1, 11},
+        {"a broken one, then a whole one", "\x1b[6;16x\x1b[6;18;9t", true, 9, 18, 7, 16},
         {"cut short", "\x1b[6;16;8", false, 0, 0, 0, 0},
         {"another window report", "\x1b[4;480;640t", false, 0, 0, 0, 0},
     };
