@@ -7,12 +7,12 @@ FirstOpenScreen::FirstOpenScreen(std::unique_ptr<PictureScreen> first, std::uniq
 
 bool FirstOpenScreen::open(std::string& why) {
     if (second_chosen_) return second_->open(why);
-    if (first_->open(why)) return true;
-    std::string secondWhy;
+    std::string firstWhy, secondWhy;
+    if (first_->open(firstWhy)) return true;
     second_chosen_ = true;
     first_->stop();  // the main thread goes on to serve the second
     if (second_->open(secondWhy)) return true;
-    why += "; " + secondWhy;
+    why = firstWhy + "; " + secondWhy;
     return false;
 }
 
