@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/options.h"
+#include "platform/host/first_open_screen.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/terminal_picture_screen.h"
 #include "platform/host/window_screen.h"
 #include "runtime/program.h"
 #include "show/driver.h"
@@ -26,8 +28,13 @@ int main(int argc, char** argv) {
         case app::Action::Show:
             break;
     }
-    // The screens: the window for the graphics modes, the terminal for the text mode.
-    auto backend = platform::OpenHostBackend(
-        [](platform::KeyQueue& keys) { return std::make_unique<platform::WindowScreen>(keys); });
+    // The screens: for the graphics modes the window, else (or when asked) the terminal; the
+    // terminal for the text mode.
+    auto backend = platform::OpenHostBackend([&](platform::KeyQueue& keys) -> std::unique_ptr<platform::PictureScreen> {
+        auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
+        if (options.inTerminal) return terminal;
+        return std::make_unique<platform::FirstOpenScreen>(std::make_unique<platform::WindowScreen>(keys),
+                                                           std::move(terminal));
+    });
     backend->run([&] { return RunProgram(ShowDriver, *backend); });
 }

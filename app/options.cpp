@@ -16,6 +16,7 @@ struct OptionSpec {
 constexpr std::array kOptions{
     OptionSpec{"help", false, [](Options& o, std::string_view) { o.action = Action::Help; return std::string{}; }},
     OptionSpec{"version", false, [](Options& o, std::string_view) { o.action = Action::Version; return std::string{}; }},
+    OptionSpec{"in-terminal", false, [](Options& o, std::string_view) { o.inTerminal = true; return std::string{}; }},
 };
 
 std::string Quoted(std::string_view s) {
@@ -86,6 +87,7 @@ std::string UsageText() {
            "  any other key  in the pattern cycle: ends the show\n"
            "\n"
            "Options:\n"
+           "  --in-terminal  draw the pictures in the terminal even when a display is there\n"
            "  --help         print this help and exit\n"
            "  --version      print the version and exit\n"
            "\n"

@@ -12,6 +12,7 @@ enum class Action { Show, Help, Version, BadUsage };
 struct Options {
     Action action = Action::Show;
     std::string error;  // for BadUsage: the one line for standard error, without its line end
+    bool inTerminal = false;  // the pictures in the terminal even when a display is there
 };
 
 // GNU style: long options, `--name=value` or `--name value` for those that take one, and `--`

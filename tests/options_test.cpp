@@ -14,6 +14,7 @@ struct Case {
     std::vector<std::string_view> args;
     Action action;
     std::string error;  // the whole line for a bad command line
+    bool inTerminal = false;
 };
 
 TEST(Options, CommandLinesAndWhatTheyAskFor) {
@@ -33,6 +34,9 @@ TEST(Options, CommandLinesAndWhatTheyAskFor) {
         {{"-"}, Action::BadUsage, "tavik: unexpected argument '-'; try 'tavik --help'"},
         {{"--", "--help"}, Action::BadUsage, "tavik: unexpected argument '--help'; try 'tavik --help'"},
         {{""}, Action::BadUsage, "tavik: unexpected argument ''; try 'tavik --help'"},
+        {{"--in-terminal"}, Action::Show, "", true},
+        {{"--in-terminal=yes"}, Action::BadUsage, "tavik: option '--in-terminal' takes no value; try 'tavik --help'"},
+        {{"--in-terminal", "--help"}, Action::Help, "", true},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -40,12 +44,13 @@ TEST(Options, CommandLinesAndWhatTheyAskFor) {
         const Options o = ParseOptions(c.args);
         EXPECT_EQ(o.action, c.action) << line;
         EXPECT_EQ(o.error, c.error) << line;
+        EXPECT_EQ(o.inTerminal, c.inTerminal) << line;
     }
 }
 
 TEST(Options, HelpAndVersionTexts) {
     const std::string usage = UsageText();
-    for (const char* part : {"Usage: tavik", "--help", "--version", "Enter", "Ctrl+C", "man 6 tavik"})
+    for (const char* part : {"Usage: tavik", "--help", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     EXPECT_EQ(usage.back(), '\n');
     // "tavik X.Y.Z" and a line break, nothing else.

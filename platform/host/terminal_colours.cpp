@@ -30,6 +30,12 @@ ColourDepth ColourDepthFromEnv(const char* colorterm) {
     return v == "truecolor" || v == "24bit" ? ColourDepth::TrueColour : ColourDepth::Ansi16;
 }
 
+ColourDepth ColourDepthFromEnv(const char* colorterm, const char* term) {
+    if (ColourDepthFromEnv(colorterm) == ColourDepth::TrueColour) return ColourDepth::TrueColour;
+    const std::string_view t = term ? term : "";
+    return t.find("256color") != std::string_view::npos ? ColourDepth::Ansi256 : ColourDepth::Ansi16;
+}
+
 std::string Rendition(std::uint8_t attr, ColourDepth depth, const std::array<Rgb6, 256>& palette) {
     const int foreground = attr & 0x0F;
     const int background = (attr >> 4) & 0x07;

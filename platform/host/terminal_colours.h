@@ -9,10 +9,14 @@
 
 namespace tavik::platform {
 
-enum class ColourDepth : std::uint8_t { Ansi16, TrueColour };
+// What the terminal can show. Text uses the 16 colours below TrueColour, since they are the
+// PC's own; only pictures use the 256-colour cube and greys.
+enum class ColourDepth : std::uint8_t { Ansi16, Ansi256, TrueColour };
 
 // From COLORTERM: "truecolor" or "24bit" announce 24-bit colour.
 ColourDepth ColourDepthFromEnv(const char* colorterm);
+// The same, and below that 256 colours when TERM names them ("xterm-256color").
+ColourDepth ColourDepthFromEnv(const char* colorterm, const char* term);
 
 // The complete rendition of `attr` (blink*128 + background*16 + foreground), starting from the
 // terminal's defaults: background 0 is the default background, foreground 7 on it the default

@@ -132,6 +132,34 @@ class Image:
             planes.append(rows[byte::step])
         return Image(width, height, *planes)
 
+    def crop(self, box):
+        """The part of the image in `box` (x0, y0, x1, y1), inclusive."""
+        x0, y0, x1, y1 = box
+        planes = [b"".join(plane[y * self.width + x0:y * self.width + x1 + 1] for y in range(y0, y1 + 1))
+                  for plane in (self.red, self.green, self.blue)]
+        return Image(x1 - x0 + 1, y1 - y0 + 1, *planes)
+
+    def snapped(self, levels, tolerance=3):
+        """Each channel moved to the nearest of `levels` within `tolerance`: for pictures whose
+        colours went through a coarser scale (sixel's percentages)."""
+        table = bytearray(range(256))
+        for v in range(256):
+            near = min(levels, key=lambda level: abs(level - v))
+            if abs(near - v) <= tolerance:
+                table[v] = near
+        return Image(self.width, self.height, *(bytes(p).translate(table) for p in (self.red, self.green, self.blue)))
+
+    def box_of(self, colour):
+        """Bounding box (x0, y0, x1, y1) of the pixels of one colour; None if none."""
+        xs, ys = [], []
+        for y in range(self.height):
+            row = slice(y * self.width, (y + 1) * self.width)
+            hits = [x for x, c in enumerate(zip(self.red[row], self.green[row], self.blue[row])) if c == colour]
+            if hits:
+                xs += [hits[0], hits[-1]]
+                ys.append(y)
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
     def pixel(self, x, y):
         i = y * self.width + x
         return (self.red[i], self.green[i], self.blue[i])
@@ -207,13 +235,13 @@ class Image:
 class Terminal:
     """An 80x25 tmux pane with an interactive bash, on a private server."""
 
-    def __init__(self, workdir, env, rows=25, columns=80, colorterm=None):
+    def __init__(self, workdir, env, rows=25, columns=80, colorterm=None, term="xterm-256color"):
         self.socket = os.path.join(workdir, "tmux.sock")
         self.env = env
         self.rows, self.columns = rows, columns
         self.colorterm_is_24_bit = colorterm in ("truecolor", "24bit")
         settings = {"DISPLAY": env.get("DISPLAY", ""), "PS1": "$ ", "HISTFILE": "/dev/null",
-                    "TERM": "xterm-256color"}
+                    "TERM": term}
         if colorterm:
             settings["COLORTERM"] = colorterm
         shell_env = " ".join(f"{k}={shlex.quote(v)}" for k, v in settings.items())
@@ -235,15 +263,22 @@ class Terminal:
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "e2e", *keys)
 
-    def screen(self, escapes=False):
-        return self.tmux("capture-pane", "-p", "-t", "e2e", *(["-e"] if escapes else []))
+    def screen(self, escapes=False, whole_rows=False):
+        return self.tmux("capture-pane", "-p", "-t", "e2e", *(["-e"] if escapes else []),
+                         *(["-N"] if whole_rows else []))
 
     def lines(self):
         return self.screen().split("\n")
 
-    def cells(self):
-        """The pane's rows as lists of Cell, from tmux's escaped capture."""
-        return styled_cells(self.screen(escapes=True))
+    def cells(self, whole_rows=False):
+        """The pane's rows as lists of Cell, from tmux's escaped capture; with `whole_rows`, the
+        blanks at their ends too."""
+        return styled_cells(self.screen(escapes=True, whole_rows=whole_rows))
+
+    def flags(self):
+        """Whether the cursor is shown and lines wrap at the right edge, as the pane has them."""
+        cursor, wrap = self.tmux("display", "-p", "-t", "e2e", "#{cursor_flag},#{wrap_flag}").strip().split(",")
+        return cursor == "1", wrap == "1"
 
     def cursor(self):
         row, column = self.tmux("display", "-p", "-t", "e2e", "#{cursor_y},#{cursor_x}").split(",")
@@ -328,6 +363,54 @@ def styled_cells(capture):
     if row:
         rows.append(row)
     return rows
+
+
+# The 16 colours as xterm shows them by default, for cells drawn in them.
+ANSI16 = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 0, 205), (0, 205, 205),
+          (229, 229, 229), (127, 127, 127), (255, 0, 0), (0, 255, 0), (255, 255, 0), (92, 92, 255),
+          (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+
+def cell_colour(colour, default):
+    if colour is None:
+        return default
+    if isinstance(colour, tuple):
+        return colour
+    if colour < 16:
+        return ANSI16[colour]
+    if colour < 232:
+        c = colour - 16
+        return tuple(0 if v == 0 else 55 + 40 * v for v in (c // 36, c // 6 % 6, c % 6))
+    return (8 + 10 * (colour - 232),) * 3
+
+
+def half_cell_picture(rows):
+    """Cells of half blocks as a picture two pixels a cell, one wide: rows of (r, g, b).
+    A space or any other character shows its background."""
+    black, white = (0, 0, 0), (229, 229, 229)
+    picture = []
+    for row in rows:
+        upper, lower = [], []
+        for cell in row:
+            fg, bg = cell_colour(cell.fg, white), cell_colour(cell.bg, black)
+            top, bottom = {"\u2580": (fg, bg), "\u2584": (bg, fg), "\u2588": (fg, fg)}.get(cell.char, (bg, bg))
+            upper.append(top)
+            lower.append(bottom)
+        picture += [upper, lower]
+    return picture
+
+
+def picture_image(picture, scale=4):
+    """Rows of (r, g, b) as an Image, each pixel a square of `scale`, for looking at."""
+    width = max(len(r) for r in picture) * scale
+    planes = [bytearray(), bytearray(), bytearray()]
+    for row in picture:
+        row = row + [(0, 0, 0)] * (width // scale - len(row))
+        line = [bytes(c[i] for c in row for _ in range(scale)) for i in range(3)]
+        for _ in range(scale):
+            for plane, part in zip(planes, line):
+                plane += part
+    return Image(width, len(picture) * scale, bytes(planes[0]), bytes(planes[1]), bytes(planes[2]))
 
 
 def workdir(name):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""tavik where no graphics window can open: the graphics mode is refused with the run-time error
-report on standard output, one line on standard error with SDL's reason, exit code 0, and never
+"""tavik where no graphics window can open and the terminal cannot show the picture either (no
+terminal, TERM=dumb, or under 40x12 cells): the graphics mode is refused with the run-time error
+report on standard output, one line on standard error with the reasons, exit code 0, and never
 a silent run on an invisible driver.
 
 Usage: no_display_test.py TAVIK
@@ -33,14 +34,16 @@ def without_terminal(tavik):
 
 
 def in_a_terminal(tavik):
-    """From a shell with no display: the report on the terminal, then a key read from it."""
+    """From a shell with no display on a terminal without colours: the report on the terminal,
+    then a key read from it."""
     work = workdir("no-display")
-    terminal = Terminal(work, clean_environment())
+    terminal = Terminal(work, clean_environment(), term="dumb")
     try:
         run = Run(tavik, work, terminal)
         wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 10)
         lines = terminal.lines()
         check(REASON.fullmatch(lines[0] + "\n"), "no reason on the first row:\n" + "\n".join(lines))
+        check(lines[0].endswith("; TERM=dumb"), "not the terminal's reason: " + lines[0])
         check(re.fullmatch(REPORT.pattern.strip("\\n"), lines[1]), "no report:\n" + "\n".join(lines))
         check(terminal.cursor() == (3, 31), f"the cursor is at {terminal.cursor()}, not after the prompt")
         run.press_until_end(lambda: terminal.type("x"))
@@ -52,11 +55,30 @@ def in_a_terminal(tavik):
     shutil.rmtree(work, ignore_errors=True)
 
 
+def in_a_small_terminal(tavik):
+    """39x11 cells, one too few each way for a picture: the report (the text screen clipped over
+    the reason), then a key read."""
+    work = workdir("no-display-small")
+    terminal = Terminal(work, clean_environment(), rows=11, columns=39, colorterm="truecolor")
+    try:
+        run = Run(tavik, work, terminal, quiet=True)
+        wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 10)
+        text = terminal.screen().replace("\n", "")
+        check("Illegal function call in module TAVIK" in text, "no report:\n" + terminal.screen())
+        run.press_until_end(lambda: terminal.type("x"))
+        code, _ = run.wait_end()
+        check(code == 0, f"exit code {code}")
+    finally:
+        terminal.stop()
+    shutil.rmtree(work, ignore_errors=True)
+
+
 if __name__ == "__main__":
     try:
         require_tools("tmux")
         without_terminal(sys.argv[1])
         in_a_terminal(sys.argv[1])
+        in_a_small_terminal(sys.argv[1])
     except TestFailure as failure:
         print(f"FAIL: {failure}")
         sys.exit(1)

@@ -90,6 +90,16 @@ def in_the_cycle(x, terminal):
     into_the_cycle(x)
 
 
+def in_the_terminal_cycle(x, terminal):
+    """The pictures in the terminal: the intro's first cells, Enter typed ahead, the cycle's colours."""
+    wait_until("the intro's cells", lambda: "\u2580" in terminal.screen(), 10)
+    terminal.keys("Enter")
+
+    def colours():
+        return {c.fg for row in terminal.cells() for c in row if c.char == "\u2580"}
+    wait_until("the cycle's colours in the terminal", lambda: len(colours()) >= 8, 30)
+
+
 def in_the_key_wait(x, terminal):
     """No display: the report in the terminal, which then waits for a key."""
     wait_until("the key prompt", lambda: KEY_PROMPT in terminal.screen(), 10)
@@ -124,7 +134,7 @@ def report_into_a_pipe_without_reader(tavik, work, x, terminal):
 
 
 def key_after_report(tavik, work, x, terminal):
-    run = ShRun(tavik, work, terminal, ("env -u DISPLAY", ""))
+    run = ShRun(tavik, work, terminal, NO_DISPLAY)
     in_the_key_wait(x, terminal)
     run.press_until_end(lambda: terminal.type("x"))
     ended(run, 0)
@@ -199,7 +209,10 @@ def signal_in(stage, number, around=("", "")):
     return row
 
 
-NO_DISPLAY = ("env -u DISPLAY", "")
+# No display, and a terminal that cannot show the pictures either: the report.
+NO_DISPLAY = ("env -u DISPLAY TERM=dumb", "")
+# No display: the pictures in the terminal.
+IN_TERMINAL = ("env -u DISPLAY COLORTERM=truecolor", "")
 # Standard input a pipe that stays open and sends nothing: the intro's input blocks in a read.
 SILENT_PIPE = ('f=$(mktemp -u); mkfifo "$f"; sleep 60 >"$f" & s=$!;', '<"$f"; r=$?; kill $s; rm "$f"; (exit $r)')
 
@@ -222,6 +235,8 @@ ROWS = {
     "sigsegv-in-cycle": signal_in(in_the_cycle, signal.SIGSEGV),
     "sigabrt-in-input": signal_in(in_the_input, signal.SIGABRT),
     "sigsegv-in-key-wait": signal_in(in_the_key_wait, signal.SIGSEGV, NO_DISPLAY),
+    "sigterm-in-terminal-cycle": signal_in(in_the_terminal_cycle, signal.SIGTERM, IN_TERMINAL),
+    "sigsegv-in-terminal-cycle": signal_in(in_the_terminal_cycle, signal.SIGSEGV, IN_TERMINAL),
     "report-into-a-pipe-without-reader": report_into_a_pipe_without_reader,
 }
 

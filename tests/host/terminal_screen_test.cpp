@@ -241,6 +241,12 @@ TEST(TerminalColours, RenditionsOfTheTextAttributes) {
     EXPECT_EQ(ColourDepthFromEnv("24bit"), ColourDepth::TrueColour);
     EXPECT_EQ(ColourDepthFromEnv(nullptr), ColourDepth::Ansi16);
     EXPECT_EQ(ColourDepthFromEnv("yes"), ColourDepth::Ansi16);
+    // Pictures also look at TERM for 256 colours.
+    EXPECT_EQ(ColourDepthFromEnv("truecolor", "xterm"), ColourDepth::TrueColour);
+    EXPECT_EQ(ColourDepthFromEnv(nullptr, "xterm-256color"), ColourDepth::Ansi256);
+    EXPECT_EQ(ColourDepthFromEnv("", "tmux-256color"), ColourDepth::Ansi256);
+    EXPECT_EQ(ColourDepthFromEnv(nullptr, "xterm"), ColourDepth::Ansi16);
+    EXPECT_EQ(ColourDepthFromEnv(nullptr, nullptr), ColourDepth::Ansi16);
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+// The terminal's pictures over one pass of the pattern cycle, on modelled time: the show runs on
+// the headless machine with the adapter's pace kept on a clock that jumps instead of sleeping,
+// and the framebuffer is sampled 30 times a modelled second (20 for sixel/20Hz), as the terminal
+// screen would send it. Each sample is encoded as the terminal would be sent it:
+//   half_blocks/truecolour, half_blocks/256  cells of 160x60 (half_blocks/80x25 at 80x25);
+//   sixel                                     160x60 cells of 8x16 pixels (1280x960);
+//   sixel/80x30                               80x30 such cells, the picture's own 640x480.
+// Counters: the bytes a second averaged over the pass and in its busiest whole second, and the
+// CPU time of one sample's encoding (the benchmark's time) with its share of a core at that rate.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/pass_items.h"
+#include "platform/adapter_pace.h"
+#include "platform/host/cell_writer.h"
+#include "platform/host/sixel_picture.h"
+#include "tests/forwarding_backend.h"
+
+namespace tavik::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::PaceTime;
+
+// Time moves only when the pace sleeps: to the deadline, at once.
+class JumpingTimer final : public platform::PaceTimer {
+public:
+    PaceTime now() override { return now_; }
+    void sleepUntil(PaceTime when) override { now_ = std::max(now_, when); }
+
+private:
+    PaceTime now_{};
+};
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The show on the headless machine, paced on modelled time; from the switch to the cycle's
+// screen until the last item of the first pass, `sample` is called `hertz` times a modelled
+// second, with the seconds since the switch.
+class SampledPass : public testing::ForwardingBackend {
+public:
+    using Sample = std::function<void(const platform::VideoMemory&, double seconds)>;
+
+    SampledPass(platform::HeadlessOptions options, int hertz, Sample sample)
+        : ForwardingBackend(std::move(options)), period_(1'000'000'000 / hertz), sample_(std::move(sample)),
+          pace_(timer_, [this](PaceTime now) { return due(now); }) {}
+
+    void switchMode(platform::DisplayMode mode) override {
+        ForwardingBackend::switchMode(mode);
+        if (mode == platform::DisplayMode::Graphics640 && !started_) {
+            started_ = true;
+            start_ = next_ = pace_.modelled();
+        }
+    }
+    void pixelsWritten(std::uint32_t pixels) override {
+        ForwardingBackend::pixelsWritten(pixels);
+        pace_.pixelsWritten(pixels);
+    }
+    void screenCleared() override {
+        ForwardingBackend::screenCleared();
+        pace_.screenCleared();
+    }
+    void paletteChanged() override {
+        ForwardingBackend::paletteChanged();
+        pace_.paletteChanged();
+    }
+    void beforePoll() override {
+        ForwardingBackend::beforePoll();
+        if (inner.polls() == kPollsPerPass) {
+            due(pace_.modelled());
+            ended_ = true;
+            seconds = std::chrono::duration<double>(pace_.modelled() - start_).count();
+        }
+    }
+
+    double seconds = 0;  // the pass, on modelled time
+
+private:
+    PaceTime due(PaceTime now) {
+        if (!started_ || ended_) return now;
+        while (next_ <= now) {
+            sample_(inner.video(), std::chrono::duration<double>(next_ - start_).count());
+            next_ += period_;
+        }
+        return next_;
+    }
+
+    std::chrono::nanoseconds period_;
+    Sample sample_;
+    JumpingTimer timer_;
+    platform::AdapterPace pace_;
+    bool started_ = false, ended_ = false;
+    PaceTime start_{}, next_{};
+};
+
+struct Figures {
+    std::vector<double> bytesPerSecond;  // by whole modelled second
+    double bytes = 0, cpu = 0;
+    long samples = 0;
+
+    void add(std::size_t size, double seconds, double cpuSeconds) {
+        const auto second = static_cast<std::size_t>(seconds);
+        if (bytesPerSecond.size() <= second) bytesPerSecond.resize(second + 1);
+        bytesPerSecond[second] += static_cast<double>(size);
+        bytes += static_cast<double>(size);
+        cpu += cpuSeconds;
+        ++samples;
+    }
+};
+
+using Encode = std::function<std::size_t(const platform::VideoMemory&)>;
+
+void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder, int hertz) {
+    for (auto _ : state) {
+        Encode encode = makeEncoder();
+        Figures figures;
+        platform::HeadlessOptions options;
+        options.timeOfDay = 43200;
+        options.keys = "\r";
+        options.keyAtPoll = kPollsPerPass + 1;
+        std::string output;
+        options.output = &output;
+        SampledPass pass(options, hertz, [&](const platform::VideoMemory& video, double seconds) {
+            const double before = ThreadCpuSeconds();
+            const std::size_t bytes = encode(video);
+            figures.add(bytes, seconds, ThreadCpuSeconds() - before);
+        });
+        RunProgram(ShowDriver, pass);
+        const double perFrame = figures.cpu / static_cast<double>(std::max(1L, figures.samples));
+        state.SetIterationTime(perFrame);
+        // Only whole seconds count for the peak; the last one is cut short by the pass's end.
+        const std::size_t whole = static_cast<std::size_t>(pass.seconds);
+        const double peak = *std::max_element(figures.bytesPerSecond.begin(),
+                                              figures.bytesPerSecond.begin() + std::min(whole, figures.bytesPerSecond.size()));
+        state.counters["pass_s"] = pass.seconds;
+        state.counters["frames"] = static_cast<double>(figures.samples);
+        state.counters["avg_MB_per_s"] = figures.bytes / pass.seconds / 1e6;
+        state.counters["peak_s_MB"] = peak / 1e6;
+        state.counters["cpu_ms_per_frame"] = perFrame * 1e3;
+        state.counters["core_share"] = perFrame * hertz;
+    }
+}
+
+Encode HalfBlocks(int columns, int rows, platform::ColourDepth depth) {
+    auto shown = std::make_shared<platform::CellGrid>();
+    return [=](const platform::VideoMemory& video) {
+        platform::CellGrid now = platform::MakeCellGrid(video, columns, rows);
+        const std::size_t bytes = platform::CellUpdate(*shown, now, depth).size();
+        *shown = std::move(now);
+        return bytes;
+    };
+}
+
+Encode Sixel(platform::TerminalPixels terminal) {
+    auto picture = std::make_shared<platform::SixelPicture>();
+    return [=](const platform::VideoMemory& video) { return picture->update(video, terminal).size(); };
+}
+
+void BM_TerminalPass(benchmark::State& state, std::function<Encode()> encoder, int hertz = 30) {
+    RunPass(state, encoder, hertz);
+}
+
+BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/truecolour,
+                  [] { return HalfBlocks(160, 60, platform::ColourDepth::TrueColour); })
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/256, [] { return HalfBlocks(160, 60, platform::ColourDepth::Ansi256); })
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/80x25,
+                  [] { return HalfBlocks(80, 25, platform::ColourDepth::TrueColour); })
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel, [] { return Sixel({160, 60, 8, 16}); })
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/20Hz, [] { return Sixel({160, 60, 8, 16}); }, 20)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/80x30, [] { return Sixel({80, 30, 8, 16}); })
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tavik::bench

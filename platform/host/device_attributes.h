@@ -1,0 +1,39 @@
+// The terminal's answer to the primary device-attributes query (ESC [ c):
+// ESC [ ? level ; attribute ; ... c, where a level of 62 and above is a VT220 or later and
+// attribute 4 among the rest offers sixel graphics.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace tavik::platform {
+
+inline constexpr std::string_view kAskPrimaryAttributes = "\x1b[c";
+
+struct PrimaryAttributes {
+    enum class Found { Answer, Partial, None };
+    Found found = Found::None;
+    // The answer's bytes within the input, so that what was typed around it can be kept.
+    std::size_t begin = 0, end = 0;
+    std::vector<int> parameters;  // the level first
+
+    bool offersSixel() const;
+};
+
+// The first answer in `input`. Partial: an answer has begun at `begin` and runs to the end of
+// the input (read more). None: there is no answer, nor the start of one at the end.
+PrimaryAttributes FindPrimaryAttributes(std::string_view input);
+
+// The cell-size query (CSI 16 t) and its answer, ESC [ 6 ; height ; width t.
+inline constexpr std::string_view kAskCellSize = "\x1b[16t";
+
+struct CellSizeAnswer {
+    bool found = false;
+    std::size_t begin = 0, end = 0;
+    int width = 0, height = 0;  // pixels
+};
+
+CellSizeAnswer FindCellSize(std::string_view input);
+
+}  // namespace tavik::platform
