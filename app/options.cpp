@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace tavik::app {
 namespace {
@@ -13,9 +14,23 @@ struct OptionSpec {
     std::string (*apply)(Options& options, std::string_view value);
 };
 
+std::string ApplySpeed(Options& options, std::string_view value) {
+    if (value == "max") {
+        options.speed = kUnpaced;
+        return {};
+    }
+    double speed = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), speed);
+    if (ec != std::errc{} || end != value.data() + value.size() || !(speed >= kSlowest && speed <= kFastest))
+        return "--speed takes a number from 0.25 to 16, or max, not '" + std::string(value) + "'";
+    options.speed = speed;
+    return {};
+}
+
 constexpr std::array kOptions{
     OptionSpec{"help", false, [](Options& o, std::string_view) { o.action = Action::Help; return std::string{}; }},
     OptionSpec{"version", false, [](Options& o, std::string_view) { o.action = Action::Version; return std::string{}; }},
+    OptionSpec{"speed", true, ApplySpeed},
 };
 
 std::string Quoted(std::string_view s) {
@@ -88,6 +103,8 @@ std::string UsageText() {
            "Options:\n"
            "  --help         print this help and exit\n"
            "  --version      print the version and exit\n"
+           "  --speed F      draw F times as fast as the old display adapter (0.25 to 16,\n"
+           "                 default 1), or --speed max: as fast as the machine can\n"
            "\n"
            "Exit status: 0, also after a run-time error report; 2 for a bad command line.\n"
            "The manual: man 6 tavik\n";

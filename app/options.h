@@ -1,6 +1,7 @@
 // The command line: what a run is asked to be. Parsing only; nothing here acts.
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,9 +10,14 @@ namespace tavik::app {
 
 enum class Action { Show, Help, Version, BadUsage };
 
+// --speed max: the drawing is not held back to the adapter's pace at all.
+inline constexpr double kUnpaced = std::numeric_limits<double>::infinity();
+inline constexpr double kSlowest = 0.25, kFastest = 16.0;
+
 struct Options {
     Action action = Action::Show;
     std::string error;  // for BadUsage: the one line for standard error, without its line end
+    double speed = 1.0;  // multiple of the adapter's pace, kSlowest to kFastest, or kUnpaced
 };
 
 // GNU style: long options, `--name=value` or `--name value` for those that take one, and `--`

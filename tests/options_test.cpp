@@ -10,6 +10,13 @@
 namespace tavik::app {
 namespace {
 
+// The arguments as one line for a failure message.
+std::string Shown(const std::vector<std::string_view>& args) {
+    std::string line;
+    for (auto a : args) line.append("[").append(a).append("]");
+    return line;
+}
+
 struct Case {
     std::vector<std::string_view> args;
     Action action;
@@ -35,11 +42,43 @@ TEST(Options, CommandLinesAndWhatTheyAskFor) {
         {{""}, Action::BadUsage, "tavik: unexpected argument ''; try 'tavik --help'"},
     };
     for (const Case& c : cases) {
-        std::string line;
-        for (auto a : c.args) line += "[" + std::string(a) + "]";
+        const std::string line = Shown(c.args);
         const Options o = ParseOptions(c.args);
         EXPECT_EQ(o.action, c.action) << line;
         EXPECT_EQ(o.error, c.error) << line;
+    }
+}
+
+TEST(Options, SpeedValues) {
+    const struct {
+        std::vector<std::string_view> args;
+        double speed;  // 0: a bad command line
+    } cases[] = {
+        {{}, 1.0},
+        {{"--speed", "2"}, 2.0},
+        {{"--speed=0.25"}, 0.25},
+        {{"--speed=16"}, 16.0},
+        {{"--speed", "max"}, kUnpaced},
+        {{"--speed=1.5", "--speed=3"}, 3.0},
+        {{"--speed=0.2"}, 0},
+        {{"--speed=16.5"}, 0},
+        {{"--speed=2x"}, 0},
+        {{"--speed="}, 0},
+        {{"--speed=nan"}, 0},
+        {{"--speed=inf"}, 0},
+        {{"--speed=MAX"}, 0},
+        {{"--speed"}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string line = Shown(c.args);
+        const Options o = ParseOptions(c.args);
+        if (c.speed == 0) {
+            EXPECT_EQ(o.action, Action::BadUsage) << line;
+            EXPECT_TRUE(o.error.starts_with("tavik: ") && o.error.find("--speed") != std::string::npos) << o.error;
+        } else {
+            EXPECT_EQ(o.action, Action::Show) << line << " " << o.error;
+            EXPECT_EQ(o.speed, c.speed) << line;
+        }
     }
 }
 
