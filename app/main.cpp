@@ -1,13 +1,37 @@
 // The program put together: the command line, then the show on the real machine.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/options.h"
+#include "platform/host/foreign_screen.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/window_screen.h"
 #include "runtime/program.h"
 #include "show/driver.h"
+
+namespace {
+
+constexpr int kNoSaverWindowExit = 1;
+
+// The screen saver's window, 0 for the root: --window-id, else the daemon's XSCREENSAVER_WINDOW
+// (also under --root, which is how the daemon runs its hacks), else the root under --root. None
+// without either: the show. Exits with a line on standard error for a bad XSCREENSAVER_WINDOW.
+std::optional<std::uint32_t> SaverWindow(const tavik::app::Options& options) {
+    if (options.windowId) return options.windowId;
+    const char* given = std::getenv("XSCREENSAVER_WINDOW");
+    if (given && *given) {
+        if (auto id = tavik::app::ParseWindowId(given)) return id;
+        std::fprintf(stderr, "tavik: XSCREENSAVER_WINDOW is not a window id: '%s'\n", given);
+        std::exit(kNoSaverWindowExit);
+    }
+    if (options.root) return 0;
+    return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace tavik;
@@ -26,8 +50,16 @@ int main(int argc, char** argv) {
         case app::Action::Show:
             break;
     }
+    const platform::HostSettings settings{.speed = options.speed};
+    if (const auto saverWindow = SaverWindow(options)) {
+        // The screen saver: the cycle alone in the daemon's window.
+        auto backend = platform::OpenHostBackend(
+            [id = *saverWindow](platform::KeyQueue& keys) { return std::make_unique<platform::ForeignScreen>(keys, id); },
+            platform::HostSettings{.speed = options.speed, .screenSaver = true});
+        backend->run([&] { return RunProgram(CycleDriver, *backend); });
+    }
     // The screens: the window for the graphics modes, the terminal for the text mode.
     auto backend = platform::OpenHostBackend(
-        [](platform::KeyQueue& keys) { return std::make_unique<platform::WindowScreen>(keys); });
+        [](platform::KeyQueue& keys) { return std::make_unique<platform::WindowScreen>(keys); }, settings);
     backend->run([&] { return RunProgram(ShowDriver, *backend); });
 }

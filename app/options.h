@@ -1,7 +1,9 @@
 // The command line: what a run is asked to be. Parsing only; nothing here acts.
 #pragma once
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +20,14 @@ struct Options {
     Action action = Action::Show;
     std::string error;  // for BadUsage: the one line for standard error, without its line end
     double speed = 1.0;  // multiple of the adapter's pace, kSlowest to kFastest, or kUnpaced
+    // The screen-saver mode: the pattern cycle alone, in a window made by someone else.
+    std::optional<std::uint32_t> windowId;  // --window-id
+    bool root = false;                       // --root
+    int displayIndex = -1;                   // --display-index: the window's display; -1 the primary
 };
+
+// An X window id as --window-id and XSCREENSAVER_WINDOW give it: decimal or 0x hex, not 0.
+std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 
 // GNU style: long options, `--name=value` or `--name value` for those that take one, and `--`
 // before operands. tavik takes no operands. The first error wins; --help and --version win
