@@ -82,6 +82,54 @@ TEST(Options, SpeedValues) {
     }
 }
 
+TEST(Options, ScreenSaverWindows) {
+    constexpr std::uint32_t kNone = 0;  // no window id asked for
+    const struct {
+        std::vector<std::string_view> args;
+        std::uint32_t windowId;
+        bool root;
+        const char* error;  // part of the error line; nullptr: a good command line
+    } cases[] = {
+        {{"--window-id", "12582919"}, 12582919, false, nullptr},
+        {{"--window-id=0xc00007"}, 0xc00007, false, nullptr},
+        {{"--window-id=0XC00007"}, 0xc00007, false, nullptr},
+        {{"--window-id=0xffffffff"}, 0xffffffff, false, nullptr},
+        {{"--root"}, kNone, true, nullptr},
+        {{"--root", "--speed=2"}, kNone, true, nullptr},
+        {{"--window-id=0"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=0x"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=0x100000000"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=-5"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=12ab"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=0xg1"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id= 12"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id"}, kNone, false, "option '--window-id' needs a value"},
+        {{"--root=yes"}, kNone, false, "option '--root' takes no value"},
+        {{"--root", "--window-id=7"}, kNone, false, "--window-id and --root name two windows"},
+        {{"--window-id=7", "--root"}, kNone, false, "--window-id and --root name two windows"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = Shown(c.args);
+        const Options o = ParseOptions(c.args);
+        if (c.error) {
+            EXPECT_EQ(o.action, Action::BadUsage) << line;
+            EXPECT_TRUE(o.error.starts_with("tavik: ") && o.error.find(c.error) != std::string::npos) << o.error;
+            continue;
+        }
+        EXPECT_EQ(o.action, Action::Show) << line << " " << o.error;
+        EXPECT_EQ(o.windowId.value_or(kNone), c.windowId) << line;
+        EXPECT_EQ(o.root, c.root) << line;
+    }
+}
+
+TEST(Options, DisplayIndex) {
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{}).displayIndex, -1);
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"--display-index", "1"}).displayIndex, 1);
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"--display-index=0"}).displayIndex, 0);
+    for (std::string_view bad : {"--display-index=-1", "--display-index=x", "--display-index="})
+        EXPECT_EQ(ParseOptions(std::vector<std::string_view>{bad}).action, Action::BadUsage) << bad;
+}
+
 TEST(Options, HelpAndVersionTexts) {
     const std::string usage = UsageText();
     for (const char* part : {"Usage: tavik", "--help", "--version", "Enter", "Ctrl+C", "man 6 tavik"})
