@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
     }
     // The screens: the window for the graphics modes, the terminal for the text mode.
     auto backend = platform::OpenHostBackend(
-        [](platform::KeyQueue& keys) { return std::make_unique<platform::WindowScreen>(keys); }, settings);
+        [display = options.displayIndex](platform::KeyQueue& keys) {
+            return std::make_unique<platform::WindowScreen>(keys, display);
+        },
+        settings);
     backend->run([&] { return RunProgram(ShowDriver, *backend); });
 }

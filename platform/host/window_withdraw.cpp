@@ -1,0 +1,25 @@
+#include "platform/host/window_withdraw.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace tavik::platform {
+
+void HideAtOnce(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        XWindowAttributes attributes{};
+        // The window manager hears of it on the window's own screen.
+        const int screen = XGetWindowAttributes(display, info.info.x11.window, &attributes)
+                               ? XScreenNumberOfScreen(attributes.screen)
+                               : DefaultScreen(display);
+        XWithdrawWindow(display, info.info.x11.window, screen);
+        XSync(display, False);
+        return;
+    }
+    SDL_HideWindow(window);
+}
+
+}  // namespace tavik::platform
