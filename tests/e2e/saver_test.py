@@ -1,7 +1,9 @@
 """The screen-saver mode: the cycle alone in a window of the test's own or the root window.
 
 saver_test.py TAVIK CLIENT SCENARIO, SCENARIO one of: window (400x300, then 800x450: the picture
-follows, letterboxed), root, sigterm, sigint, sighup, destroyed, bad-id.
+follows, letterboxed), root, sigterm (the window given in XSCREENSAVER_WINDOW), sigint, sighup,
+destroyed, bad-id (a window that is not there, by option and by environment; a bad
+XSCREENSAVER_WINDOW; no display).
 """
 import os
 import signal
@@ -31,9 +33,9 @@ class Client:
         self.process.wait(5)
 
 
-def start(tavik, x, work, *args):
+def start(tavik, x, work, *args, env=None):
     out, err = open(os.path.join(work, "out"), "w+"), open(os.path.join(work, "err"), "w+")
-    process = subprocess.Popen([tavik, *args], env=x.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+    process = subprocess.Popen([tavik, *args], env=env or x.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
     return process, out, err
 
 
@@ -71,11 +73,13 @@ def picture_in(x, window_box, shot_name, work):
 
 def scenario(name, tavik, client_program, x, work):
     if name == "bad-id":
-        for args, line in ((["--window-id", "0x7ffffff"], "tavik: no X window 134217727\n"),
-                           (["--root"], "tavik: cannot open the X display\n")):
-            if args == ["--root"]:
-                x.env.pop("DISPLAY")
-            process, out, err = start(tavik, x, work, *args)
+        for args, env, line in (
+                (["--window-id", "0x7ffffff"], {}, "tavik: no X window 134217727\n"),
+                ([], {"XSCREENSAVER_WINDOW": "0x7ffffff"}, "tavik: no X window 134217727\n"),
+                ([], {"XSCREENSAVER_WINDOW": "junk"}, "tavik: XSCREENSAVER_WINDOW is not a window id: 'junk'\n"),
+                (["--root"], {"DISPLAY": None}, "tavik: cannot open the X display\n")):
+            run_env = {k: v for k, v in dict(x.env, **env).items() if v is not None}
+            process, out, err = start(tavik, x, work, *args, env=run_env)
             stdout, stderr = finish(process, out, err, code=1)
             check(stdout == "" and stderr == line, f"{args}: printed {stdout!r} and {stderr!r}")
         return
@@ -86,9 +90,17 @@ def scenario(name, tavik, client_program, x, work):
         check(finish(process, out, err) == ("", ""), "the root run printed something")
         return
     client = Client(client_program, x, 400, 300)
-    process, out, err = start(tavik, x, work, "--window-id", hex(client.id) if name == "window" else str(client.id))
+    if name == "sigterm":  # the daemon's way: the window in the environment, no argument
+        process, out, err = start(tavik, x, work, env=dict(x.env, XSCREENSAVER_WINDOW=hex(client.id)))
+    else:
+        process, out, err = start(tavik, x, work, "--window-id", hex(client.id) if name == "window" else str(client.id))
     picture_in(x, (0, 0, 400, 300), "preview.png", work)
     if name == "window":
+        # Keys and the mouse are the daemon's: they do not end the screen saver.
+        x.run("xdotool", "mousemove", "--window", str(client.id), "50", "50", "click", "1")
+        x.run("xdotool", "key", "--window", str(client.id), "x", "Escape", "Return")
+        time.sleep(0.5)
+        check(process.poll() is None, f"a key or a click ended it, exit code {process.poll()}")
         client.do("resize 800 450")
         picture_in(x, (0, 0, 800, 450), "resized.png", work)
         process.send_signal(signal.SIGTERM)
@@ -103,7 +115,7 @@ def scenario(name, tavik, client_program, x, work):
 
 
 def main(tavik, client_program, name):
-    require_tools("Xvfb", "xwd")
+    require_tools("Xvfb", "xwd", "xdotool")
     work = workdir("saver")
     x = XServer(work, 1280, 720)
     try:
