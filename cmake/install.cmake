@@ -55,5 +55,5 @@ install(CODE "
   set(hacks \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver\")
   file(MAKE_DIRECTORY \"\${hacks}\")
   file(CREATE_LINK ../../${TAVIK_INSTALL_GAMESDIR}/tavik \"\${hacks}/tavik\" SYMBOLIC)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${hacks}/tavik\")  # for the uninstall by manifest
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/tavik\")  # for the uninstall by manifest
   message(STATUS \"Installing: \${hacks}/tavik -> ../../${TAVIK_INSTALL_GAMESDIR}/tavik\")")
