@@ -1,15 +1,39 @@
 // The program put together: the command line, then the show on the real machine.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/options.h"
 #include "platform/host/first_open_screen.h"
+#include "platform/host/foreign_screen.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/terminal_picture_screen.h"
 #include "platform/host/window_screen.h"
 #include "runtime/program.h"
 #include "show/driver.h"
+
+namespace {
+
+constexpr int kNoSaverWindowExit = 1;
+
+// The screen saver's window, 0 for the root: --window-id, else the daemon's XSCREENSAVER_WINDOW
+// (also under --root, which is how the daemon runs its hacks), else the root under --root. None
+// without either: the show. Exits with a line on standard error for a bad XSCREENSAVER_WINDOW.
+std::optional<std::uint32_t> SaverWindow(const tavik::app::Options& options) {
+    if (options.windowId) return options.windowId;
+    const char* given = std::getenv("XSCREENSAVER_WINDOW");
+    if (given && *given) {
+        if (auto id = tavik::app::ParseWindowId(given)) return id;
+        std::fprintf(stderr, "tavik: XSCREENSAVER_WINDOW is not a window id: '%s'\n", given);
+        std::exit(kNoSaverWindowExit);
+    }
+    if (options.root) return 0;
+    return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace tavik;
@@ -28,13 +52,22 @@ int main(int argc, char** argv) {
         case app::Action::Show:
             break;
     }
+    if (const auto saverWindow = SaverWindow(options)) {
+        // The screen saver: the cycle alone in the daemon's window.
+        auto backend = platform::OpenHostBackend(
+            [id = *saverWindow](platform::KeyQueue& keys) { return std::make_unique<platform::ForeignScreen>(keys, id); },
+            platform::HostSettings{.speed = options.speed, .screenSaver = true});
+        backend->run([&] { return RunProgram(CycleDriver, *backend); });
+    }
     // The screens: for the graphics modes the window, else (or when asked) the terminal; the
     // terminal for the text mode.
-    auto backend = platform::OpenHostBackend([&](platform::KeyQueue& keys) -> std::unique_ptr<platform::PictureScreen> {
-        auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
-        if (options.inTerminal) return terminal;
-        return std::make_unique<platform::FirstOpenScreen>(std::make_unique<platform::WindowScreen>(keys),
-                                                           std::move(terminal));
-    });
+    auto backend = platform::OpenHostBackend(
+        [&](platform::KeyQueue& keys) -> std::unique_ptr<platform::PictureScreen> {
+            auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
+            if (options.inTerminal) return terminal;
+            return std::make_unique<platform::FirstOpenScreen>(
+                std::make_unique<platform::WindowScreen>(keys, options.displayIndex), std::move(terminal));
+        },
+        platform::HostSettings{.speed = options.speed});
     backend->run([&] { return RunProgram(ShowDriver, *backend); });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace tavik::app {
 namespace {
@@ -13,10 +14,49 @@ struct OptionSpec {
     std::string (*apply)(Options& options, std::string_view value);
 };
 
+std::string ApplySpeed(Options& options, std::string_view value) {
+    if (value == "max") {
+        options.speed = kUnpaced;
+        return {};
+    }
+    double speed = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), speed);
+    if (ec != std::errc{} || end != value.data() + value.size() || !(speed >= kSlowest && speed <= kFastest))
+        return "--speed takes a number from 0.25 to 16, or max, not '" + std::string(value) + "'";
+    options.speed = speed;
+    return {};
+}
+
+std::string ApplyWindowId(Options& options, std::string_view value) {
+    if (options.root) return "--window-id and --root name two windows; give one";
+    options.windowId = ParseWindowId(value);
+    if (!options.windowId) return "--window-id takes a window id, decimal or 0x hex, not '" + std::string(value) + "'";
+    return {};
+}
+
+std::string ApplyRoot(Options& options, std::string_view) {
+    if (options.windowId) return "--window-id and --root name two windows; give one";
+    options.root = true;
+    return {};
+}
+
+std::string ApplyDisplayIndex(Options& options, std::string_view value) {
+    int index = -1;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
+    if (ec != std::errc{} || end != value.data() + value.size() || index < 0)
+        return "--display-index takes a display number from 0, not '" + std::string(value) + "'";
+    options.displayIndex = index;
+    return {};
+}
+
 constexpr std::array kOptions{
     OptionSpec{"help", false, [](Options& o, std::string_view) { o.action = Action::Help; return std::string{}; }},
     OptionSpec{"version", false, [](Options& o, std::string_view) { o.action = Action::Version; return std::string{}; }},
     OptionSpec{"in-terminal", false, [](Options& o, std::string_view) { o.inTerminal = true; return std::string{}; }},
+    OptionSpec{"speed", true, ApplySpeed},
+    OptionSpec{"window-id", true, ApplyWindowId},
+    OptionSpec{"root", false, ApplyRoot},
+    OptionSpec{"display-index", true, ApplyDisplayIndex},
 };
 
 std::string Quoted(std::string_view s) {
@@ -30,7 +70,26 @@ std::string BadUsage(std::string_view what) {
     return "tavik: " + std::string(what) + "; try 'tavik --help'";
 }
 
+Options Refused(std::string line) {
+    Options options;
+    options.action = Action::BadUsage;
+    options.error = std::move(line);
+    return options;
+}
+
 }  // namespace
+
+std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint32_t id = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || id == 0) return std::nullopt;
+    return id;
+}
 
 Options ParseOptions(std::span<const std::string_view> args) {
     Options options;
@@ -42,16 +101,16 @@ Options ParseOptions(std::span<const std::string_view> args) {
             continue;
         }
         if (operandsOnly || !arg.starts_with("-") || arg == "-") {
-            return {Action::BadUsage, BadUsage("unexpected argument " + Quoted(arg))};
+            return Refused(BadUsage("unexpected argument " + Quoted(arg)));
         }
-        if (!arg.starts_with("--")) return {Action::BadUsage, BadUsage("unknown option " + Quoted(arg))};
+        if (!arg.starts_with("--")) return Refused(BadUsage("unknown option " + Quoted(arg)));
         const std::string_view body = arg.substr(2);
         const std::size_t equals = body.find('=');
         const std::string_view name = body.substr(0, equals);
         const std::string_view flag = arg.substr(0, 2 + name.size());
         const auto spec = std::find_if(kOptions.begin(), kOptions.end(),
                                        [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == kOptions.end()) return {Action::BadUsage, BadUsage("unknown option " + Quoted(arg))};
+        if (spec == kOptions.end()) return Refused(BadUsage("unknown option " + Quoted(arg)));
         std::string_view value;
         if (spec->takesValue) {
             if (equals != std::string_view::npos) {
@@ -59,13 +118,13 @@ Options ParseOptions(std::span<const std::string_view> args) {
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                return {Action::BadUsage, BadUsage("option " + Quoted(flag) + " needs a value")};
+                return Refused(BadUsage("option " + Quoted(flag) + " needs a value"));
             }
         } else if (equals != std::string_view::npos) {
-            return {Action::BadUsage, BadUsage("option " + Quoted(flag) + " takes no value")};
+            return Refused(BadUsage("option " + Quoted(flag) + " takes no value"));
         }
         if (std::string error = spec->apply(options, value); !error.empty()) {
-            return {Action::BadUsage, BadUsage(error)};
+            return Refused(BadUsage(error));
         }
         if (options.action == Action::Help || options.action == Action::Version) return options;
     }
@@ -87,11 +146,21 @@ std::string UsageText() {
            "  any other key  in the pattern cycle: ends the show\n"
            "\n"
            "Options:\n"
-           "  --in-terminal  draw the pictures in the terminal even when a display is there\n"
            "  --help         print this help and exit\n"
            "  --version      print the version and exit\n"
+           "  --speed F      draw F times as fast as the old display adapter (0.25 to 16,\n"
+           "                 default 1), or --speed max: as fast as the machine can\n"
+           "  --display-index N  the window on display N (from 0) and the other displays\n"
+           "                 black; default: the primary display\n"
+           "  --in-terminal  draw the pictures in the terminal even when a display is there\n"
            "\n"
-           "Exit status: 0, also after a run-time error report; 2 for a bad command line.\n"
+           "As a screen saver, the pattern cycle alone, until a signal or the window's end:\n"
+           "  --window-id ID draw into the X window ID (decimal or 0x hex)\n"
+           "  --root         draw into the root window\n"
+           "                 with neither, into the window in XSCREENSAVER_WINDOW, if set\n"
+           "\n"
+           "Exit status: 0, also after a run-time error report; 2 for a bad command line;\n"
+           "1 when the screen saver's window cannot be drawn into.\n"
            "The manual: man 6 tavik\n";
 }
 

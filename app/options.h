@@ -1,6 +1,9 @@
 // The command line: what a run is asked to be. Parsing only; nothing here acts.
 #pragma once
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,11 +12,23 @@ namespace tavik::app {
 
 enum class Action { Show, Help, Version, BadUsage };
 
+// --speed max: the drawing is not held back to the adapter's pace at all.
+inline constexpr double kUnpaced = std::numeric_limits<double>::infinity();
+inline constexpr double kSlowest = 0.25, kFastest = 16.0;
+
 struct Options {
     Action action = Action::Show;
     std::string error;  // for BadUsage: the one line for standard error, without its line end
     bool inTerminal = false;  // the pictures in the terminal even when a display is there
+    double speed = 1.0;  // multiple of the adapter's pace, kSlowest to kFastest, or kUnpaced
+    // The screen-saver mode: the pattern cycle alone, in a window made by someone else.
+    std::optional<std::uint32_t> windowId;  // --window-id
+    bool root = false;                       // --root
+    int displayIndex = -1;                   // --display-index: the window's display; -1 the primary
 };
+
+// An X window id as --window-id and XSCREENSAVER_WINDOW give it: decimal or 0x hex, not 0.
+std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 
 // GNU style: long options, `--name=value` or `--name value` for those that take one, and `--`
 // before operands. tavik takes no operands. The first error wins; --help and --version win

@@ -45,3 +45,15 @@ add_custom_target(tavik_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# For the screen-saver daemon: its description of the hack where Debian's xscreensaver reads
+# them, the desktop entry that other daemons read, and the program in the daemon's hacks folder,
+# as a relative link so that it holds under any prefix.
+install(FILES ${PROJECT_SOURCE_DIR}/data/tavik.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES ${PROJECT_SOURCE_DIR}/data/tavik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+install(CODE "
+  set(hacks \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver\")
+  file(MAKE_DIRECTORY \"\${hacks}\")
+  file(CREATE_LINK ../../${TAVIK_INSTALL_GAMESDIR}/tavik \"\${hacks}/tavik\" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/tavik\")  # for the uninstall by manifest
+  message(STATUS \"Installing: \${hacks}/tavik -> ../../${TAVIK_INSTALL_GAMESDIR}/tavik\")")

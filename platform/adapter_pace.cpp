@@ -1,6 +1,7 @@
 #include "platform/adapter_pace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace tavik::platform {
@@ -9,8 +10,8 @@ PaceTime SteadyPaceTimer::now() { return PaceClock::now(); }
 
 void SteadyPaceTimer::sleepUntil(PaceTime when) { std::this_thread::sleep_until(when); }
 
-AdapterPace::AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting)
-    : timer_(timer), whileWaiting_(std::move(whileWaiting)) {}
+AdapterPace::AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting, double speed)
+    : timer_(timer), whileWaiting_(std::move(whileWaiting)), speed_(speed) {}
 
 void AdapterPace::pixelsWritten(std::uint32_t pixels) {
     charge(adapter_costs::kPixelCall + adapter_costs::kPerPixel * pixels);
@@ -20,7 +21,8 @@ void AdapterPace::screenCleared() { charge(adapter_costs::kClearScreen); }
 
 void AdapterPace::paletteChanged() { charge(adapter_costs::kSetPalette); }
 
-void AdapterPace::charge(Nanoseconds cost) {
+void AdapterPace::charge(Nanoseconds adapterCost) {
+    const Nanoseconds cost{std::llround(static_cast<double>(adapterCost.count()) / speed_)};
     const PaceTime now = timer_.now();
     if (!started_ || now - modelled_ > kMostLag) modelled_ = now;
     started_ = true;

@@ -54,7 +54,8 @@ public:
     // the model starts again from now instead of racing to catch up.
     static constexpr Nanoseconds kMostLag{50'000'000};
 
-    explicit AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting = {});
+    // `speed` divides every cost: 2 draws twice as fast as the adapter did (0.25 to 16).
+    explicit AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting = {}, double speed = 1.0);
 
     void pixelsWritten(std::uint32_t pixels);
     void screenCleared();
@@ -62,7 +63,7 @@ public:
 
     // The real time at which the modelled adapter has finished the calls so far.
     PaceTime modelled() const { return modelled_; }
-    // Everything charged so far, idle restarts aside.
+    // Everything charged so far (after the speed), idle restarts aside.
     Nanoseconds charged() const { return charged_; }
 
 private:
@@ -71,6 +72,7 @@ private:
 
     PaceTimer& timer_;
     WhileWaiting whileWaiting_;
+    double speed_;
     bool started_ = false;
     PaceTime modelled_{};
     Nanoseconds charged_{0};

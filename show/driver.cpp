@@ -35,4 +35,14 @@ void ShowDriver() {
     EndProgram();
 }
 
+void CycleDriver() {
+    SeedRandom(static_cast<double>(TimeOfDay()));
+    SetScreenMode(Mode640);
+    try {
+        PatternCycle();
+    } catch (const CycleLeft&) {
+    }
+    EndProgram();
+}
+
 }  // namespace tavik

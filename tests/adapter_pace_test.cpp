@@ -3,6 +3,7 @@
 // gap does not make the model race.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/adapter_pace.h"
@@ -112,6 +113,22 @@ TEST(AdapterPace, WhileWaitingRunsBeforeEachSleepAndMayWakeThePaceEarly) {
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(timer.deadlines[0], deadline);
         }
+    }
+}
+
+// The speed divides every cost; the show's calls and their order are the same.
+TEST(AdapterPace, SpeedDividesTheModelledTime) {
+    for (const double speed : {0.25, 1.0, 2.0, 16.0}) {
+        FakeTimer timer;
+        AdapterPace pace(timer, {}, speed);
+        for (int i = 0; i < 100; ++i) pace.pixelsWritten(10);
+        pace.screenCleared();
+        const Nanoseconds atOne = 100 * 112us + 5ms;
+        const auto expected = Nanoseconds{std::llround(112'000 / speed)} * 100 +
+                              Nanoseconds{std::llround(5'000'000 / speed)};
+        EXPECT_EQ(pace.charged(), expected) << speed;
+        EXPECT_NEAR(static_cast<double>(pace.charged().count()), atOne.count() / speed, 100.0) << speed;
+        EXPECT_GE(timer.now() - FakeTimer::kStart, expected - AdapterPace::kLeastSleep) << speed;
     }
 }
 

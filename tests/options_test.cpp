@@ -10,6 +10,13 @@
 namespace tavik::app {
 namespace {
 
+// The arguments as one line for a failure message.
+std::string Shown(const std::vector<std::string_view>& args) {
+    std::string line;
+    for (auto a : args) line.append("[").append(a).append("]");
+    return line;
+}
+
 struct Case {
     std::vector<std::string_view> args;
     Action action;
@@ -39,13 +46,93 @@ TEST(Options, CommandLinesAndWhatTheyAskFor) {
         {{"--in-terminal", "--help"}, Action::Help, "", true},
     };
     for (const Case& c : cases) {
-        std::string line;
-        for (auto a : c.args) line += "[" + std::string(a) + "]";
+        const std::string line = Shown(c.args);
         const Options o = ParseOptions(c.args);
         EXPECT_EQ(o.action, c.action) << line;
         EXPECT_EQ(o.error, c.error) << line;
         EXPECT_EQ(o.inTerminal, c.inTerminal) << line;
     }
+}
+
+TEST(Options, SpeedValues) {
+    const struct {
+        std::vector<std::string_view> args;
+        double speed;  // 0: a bad command line
+    } cases[] = {
+        {{}, 1.0},
+        {{"--speed", "2"}, 2.0},
+        {{"--speed=0.25"}, 0.25},
+        {{"--speed=16"}, 16.0},
+        {{"--speed", "max"}, kUnpaced},
+        {{"--speed=1.5", "--speed=3"}, 3.0},
+        {{"--speed=0.2"}, 0},
+        {{"--speed=16.5"}, 0},
+        {{"--speed=2x"}, 0},
+        {{"--speed="}, 0},
+        {{"--speed=nan"}, 0},
+        {{"--speed=inf"}, 0},
+        {{"--speed=MAX"}, 0},
+        {{"--speed"}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string line = Shown(c.args);
+        const Options o = ParseOptions(c.args);
+        if (c.speed == 0) {
+            EXPECT_EQ(o.action, Action::BadUsage) << line;
+            EXPECT_TRUE(o.error.starts_with("tavik: ") && o.error.find("--speed") != std::string::npos) << o.error;
+        } else {
+            EXPECT_EQ(o.action, Action::Show) << line << " " << o.error;
+            EXPECT_EQ(o.speed, c.speed) << line;
+        }
+    }
+}
+
+TEST(Options, ScreenSaverWindows) {
+    constexpr std::uint32_t kNone = 0;  // no window id asked for
+    const struct {
+        std::vector<std::string_view> args;
+        std::uint32_t windowId;
+        bool root;
+        const char* error;  // part of the error line; nullptr: a good command line
+    } cases[] = {
+        {{"--window-id", "12582919"}, 12582919, false, nullptr},
+        {{"--window-id=0xc00007"}, 0xc00007, false, nullptr},
+        {{"--window-id=0XC00007"}, 0xc00007, false, nullptr},
+        {{"--window-id=0xffffffff"}, 0xffffffff, false, nullptr},
+        {{"--root"}, kNone, true, nullptr},
+        {{"--root", "--speed=2"}, kNone, true, nullptr},
+        {{"--window-id=0"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=0x"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=0x100000000"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=-5"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=12ab"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id=0xg1"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id= 12"}, kNone, false, "--window-id takes a window id"},
+        {{"--window-id"}, kNone, false, "option '--window-id' needs a value"},
+        {{"--root=yes"}, kNone, false, "option '--root' takes no value"},
+        {{"--root", "--window-id=7"}, kNone, false, "--window-id and --root name two windows"},
+        {{"--window-id=7", "--root"}, kNone, false, "--window-id and --root name two windows"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = Shown(c.args);
+        const Options o = ParseOptions(c.args);
+        if (c.error) {
+            EXPECT_EQ(o.action, Action::BadUsage) << line;
+            EXPECT_TRUE(o.error.starts_with("tavik: ") && o.error.find(c.error) != std::string::npos) << o.error;
+            continue;
+        }
+        EXPECT_EQ(o.action, Action::Show) << line << " " << o.error;
+        EXPECT_EQ(o.windowId.value_or(kNone), c.windowId) << line;
+        EXPECT_EQ(o.root, c.root) << line;
+    }
+}
+
+TEST(Options, DisplayIndex) {
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{}).displayIndex, -1);
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"--display-index", "1"}).displayIndex, 1);
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"--display-index=0"}).displayIndex, 0);
+    for (std::string_view bad : {"--display-index=-1", "--display-index=x", "--display-index="})
+        EXPECT_EQ(ParseOptions(std::vector<std::string_view>{bad}).action, Action::BadUsage) << bad;
 }
 
 TEST(Options, HelpAndVersionTexts) {

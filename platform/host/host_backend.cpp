@@ -42,13 +42,15 @@ sigset_t AskingSignals() {
 
 class Host final : public HostBackend {
 public:
-    explicit Host(const ScreenMaker& makeScreen)
-        : video_(std::make_unique<VideoMemory>()),
-          terminal_(TerminalDevice::OpenControlling()),
+    Host(const ScreenMaker& makeScreen, const HostSettings& settings)
+        : settings_(settings),
+          video_(std::make_unique<VideoMemory>()),
+          terminal_(settings.screenSaver ? nullptr : TerminalDevice::OpenControlling()),
           text_(terminal_.get()),
           screen_(makeScreen(keys_)) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         if (terminal_) signals_.restoreOnCrash(terminal_->fd(), terminal_->settingsAsFound());
+        if (settings_.screenSaver) signals_.interruptIsKey(true);
     }
 
     [[noreturn]] void run(const std::function<int()>& show) override {
@@ -95,6 +97,10 @@ public:
     bool canShow(DisplayMode mode, std::string& why) override {
         if (mode == DisplayMode::Text || screen_->isOpen()) return true;
         if (screen_->open(why)) return true;
+        if (settings_.screenSaver) {
+            WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
+            leave(1, 0);
+        }
         if (!reportedNoDisplay_) {
             // The report on standard output says only that the mode was refused; this says why.
             WriteAll(STDERR_FILENO, "tavik: cannot open the graphics window: " + why + "\n");
@@ -196,7 +202,9 @@ public:
         if (console_.write(bytes, stdoutOnTerminal_)) text_.outputWritten();
     }
 
-    void setSystemBreakHandling(bool on) override { signals_.interruptIsKey(!on); }
+    void setSystemBreakHandling(bool on) override {
+        if (!settings_.screenSaver) signals_.interruptIsKey(!on);
+    }
     void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
@@ -227,6 +235,10 @@ private:
     }
 
     void checkSignals() {
+        if (settings_.screenSaver) {
+            if (signals_.endRequest() != 0 || signals_.takeInterrupts() != 0) leave(0, 0);
+            return;
+        }
         if (const int signal = signals_.endRequest()) leave(0, signal);
         for (int n = signals_.takeInterrupts(); n > 0; --n) keys_.push(kCtrlCKey);
     }
@@ -256,6 +268,7 @@ private:
         signals_.drainWake();
     }
 
+    const HostSettings settings_;
     std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
     KeyQueue keys_;
@@ -266,7 +279,7 @@ private:
     ConsoleStreams console_;
     TickCounter ticks_;
     SteadyPaceTimer paceTimer_;
-    AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }};
+    AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }, settings_.speed};
     SteadyTime nextTerminalRead_{};
     DisplayMode shown_ = DisplayMode::Text;
     bool reportedNoDisplay_ = false;
@@ -279,9 +292,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen) {
+std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen, const HostSettings& settings) {
     OpenClosedStandardDescriptors();
-    return std::make_unique<Host>(makeScreen);
+    return std::make_unique<Host>(makeScreen, settings);
 }
 
 }  // namespace tavik::platform

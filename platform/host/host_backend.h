@@ -18,8 +18,15 @@ namespace tavik::platform {
 class HostBackend;
 using ScreenMaker = std::function<std::unique_ptr<PictureScreen>(KeyQueue&)>;
 
+struct HostSettings {
+    double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced
+    // The screen saver: no terminal; SIGINT, SIGTERM and SIGHUP end the run with 0, and a screen
+    // that cannot open ends it with one line on standard error and 1.
+    bool screenSaver = false;
+};
+
 // Opens the closed standard descriptors first, so that none of the back end's takes their number.
-std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen);
+std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen, const HostSettings& settings = {});
 
 class HostBackend : public Backend {
 public:

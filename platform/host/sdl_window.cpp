@@ -1,32 +1,24 @@
 #include "platform/host/sdl_window.h"
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/host/window_withdraw.h"
 #include "platform/pc/colour_level.h"
 
 namespace tavik::platform {
 
-SdlWindow::SdlWindow() : shown_(std::make_unique<Frame>()) {}
+SdlWindow::SdlWindow(int display) : display_(display), shown_(std::make_unique<Frame>()) {}
 
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const char* title, std::string& why) {
     if (visible_) return true;
     if (isOpen()) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-            XMapRaised(info.info.x11.display, info.info.x11.window);
-            XSync(info.info.x11.display, False);
-        } else {
-            SDL_ShowWindow(window_);
-        }
+        ShowAgain(window_);
         visible_ = true;
         haveShown_ = false;
         drawAll();
@@ -42,15 +34,21 @@ bool SdlWindow::open(const char* title, std::string& why) {
         why = SDL_GetError();
         return false;
     }
+    const int display = std::max(display_, 0);
+    if (const int displays = SDL_GetNumVideoDisplays(); display >= displays) {
+        why = "there is no display " + std::to_string(display) + "; SDL lists " + std::to_string(displays);
+        close();
+        return false;
+    }
     SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) {
         why = SDL_GetError();
         close();
         return false;
     }
     // Created at the desktop's size, which is right with and without a window manager.
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w,
-                               desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                               desktop.w, desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
     if (!window_) {
         why = SDL_GetError();
         close();
@@ -62,6 +60,7 @@ bool SdlWindow::open(const char* title, std::string& why) {
     const char* driver = SDL_GetCurrentVideoDriver();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver && std::strcmp(driver, "x11") == 0 ? "0" : "1");
     SDL_ShowCursor(SDL_DISABLE);
+    others_.open(window_);  // first, so that the picture's window is the one raised, with the focus
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     if (!takeSurface()) {
@@ -79,20 +78,13 @@ void SdlWindow::hide() {
     if (!visible_) return;
     visible_ = false;
     // SDL leaves fullscreen before it hides a window, and on X11 then waits up to 100 ms for a
-    // window manager to answer, in vain when there is none. Withdrawn directly, it is gone at
-    // once; SDL's own tear-down follows when nobody waits for it.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-        Display* display = info.info.x11.display;
-        XWithdrawWindow(display, info.info.x11.window, DefaultScreen(display));
-        XSync(display, False);
-        return;
-    }
-    SDL_HideWindow(window_);
+    // window manager to answer, in vain when there is none: withdrawn directly, it is gone at once.
+    if (window_) HideAtOnce(window_);  // the picture first: what a user waits for
+    others_.hide();
 }
 
 void SdlWindow::close() {
+    others_.close();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     surface_ = nullptr;
@@ -146,6 +138,7 @@ void SdlWindow::present(const Frame& frame) {
 
 void SdlWindow::handleOwn(const SDL_Event& event) {
     if (event.type != SDL_WINDOWEVENT || !isOpen()) return;
+    if (event.window.windowID != SDL_GetWindowID(window_)) return others_.handle(event);
     switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:

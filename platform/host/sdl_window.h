@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/black_displays.h"
 #include "platform/host/frame.h"
 #include "platform/host/picture_scaler.h"
 
@@ -18,7 +19,8 @@ namespace tavik::platform {
 
 class SdlWindow {
 public:
-    SdlWindow();
+    // On SDL's display `display`, -1 the primary (SDL lists it first); the others black.
+    explicit SdlWindow(int display = -1);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -46,6 +48,8 @@ private:
     bool takeSurface();
     void drawAll();
 
+    int display_;
+    BlackDisplays others_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     long long refresh_ = 16'666'667;

@@ -11,8 +11,8 @@ constexpr int kLongestEventWaitMs = 100;
 
 }  // namespace
 
-WindowScreen::WindowScreen(KeyQueue& keys)
-    : keys_(keys), pending_(std::make_unique<Frame>()), current_(std::make_unique<Frame>()) {}
+WindowScreen::WindowScreen(KeyQueue& keys, int display)
+    : keys_(keys), pending_(std::make_unique<Frame>()), window_(display), current_(std::make_unique<Frame>()) {}
 
 // ---- the show's thread
 

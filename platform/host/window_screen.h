@@ -17,7 +17,8 @@ namespace tavik::platform {
 
 class WindowScreen final : public PictureScreen {
 public:
-    explicit WindowScreen(KeyQueue& keys);
+    // `display`: SDL's display for the window, -1 the primary; the others are black meanwhile.
+    explicit WindowScreen(KeyQueue& keys, int display = -1);
 
     bool open(std::string& why) override;
     void close() override;

@@ -32,6 +32,10 @@ step "tavik --version"
 got=$(/usr/games/tavik --version)
 [[ $got == "tavik $version" ]] || fail "tavik --version printed '$got', not 'tavik $version'"
 
+step "the screen-saver daemon's hack"
+got=$(/usr/libexec/xscreensaver/tavik --version)
+[[ $got == "tavik $version" ]] || fail "the hacks folder's tavik printed '$got'"
+
 step "man -w 6 tavik"
 got=$(man -w 6 tavik 2>&1)
 [[ $got == /usr/share/man/man6/tavik.6.gz ]] || fail "man -w 6 tavik: $got"

@@ -35,12 +35,17 @@ echo "--- lintian exit code $rc"
 echo "--- dpkg -c"
 dpkg-deb -c "$deb"
 expected="./usr/games/tavik
+./usr/libexec/xscreensaver/tavik
+./usr/share/applications/screensavers/tavik.desktop
 ./usr/share/doc/tavik/README.md
 ./usr/share/doc/tavik/changelog.gz
 ./usr/share/doc/tavik/copyright
-./usr/share/man/man6/tavik.6.gz"
+./usr/share/man/man6/tavik.6.gz
+./usr/share/xscreensaver/config/tavik.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [[ $files == "$expected" ]] || fail "the package's files are"$'\n'"$files"$'\n'"not"$'\n'"$expected"
+link=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/libexec/xscreensaver/tavik" {print $1, $8}')
+[[ $link == "lrwxrwxrwx ../../games/tavik" ]] || fail "the daemon's link is '$link', not to ../../games/tavik"
 owners=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
 [[ -z $owners ]] || fail "not owned by root:"$'\n'"$owners"
 

@@ -1,0 +1,133 @@
+"""The screen-saver mode: the cycle alone in a window of the test's own or the root window.
+
+saver_test.py TAVIK CLIENT SCENARIO, SCENARIO one of: window (400x300, then 800x450: the picture
+follows, letterboxed), root, sigterm (the window given in XSCREENSAVER_WINDOW), sigint, sighup,
+destroyed, bad-id (a window that is not there, by option and by environment; a bad
+XSCREENSAVER_WINDOW; no display).
+"""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from harness import (TestFailure, XServer, check, cycle_frame, picture_area, require_tools,
+                     wait_until, workdir)
+
+
+class Client:
+    """The test's own X window, driven through the window client's standard input."""
+
+    def __init__(self, program, x, width, height):
+        self.process = subprocess.Popen([program, str(width), str(height)], env=x.env, text=True,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.id = int(self.process.stdout.readline())
+
+    def do(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        check(self.process.stdout.readline().strip() == "ok", f"the window client did not do {command}")
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(5)
+
+
+def start(tavik, x, work, *args, env=None):
+    out, err = open(os.path.join(work, "out"), "w+"), open(os.path.join(work, "err"), "w+")
+    process = subprocess.Popen([tavik, *args], env=env or x.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+    return process, out, err
+
+
+def finish(process, out, err, code=0, timeout=5):
+    """The exit code is `code`; returns standard output and standard error."""
+    rc = process.wait(timeout)
+    out.seek(0)
+    err.seek(0)
+    texts = out.read(), err.read()
+    check(rc == code, f"exit code {rc}, not {code}; stderr: {texts[1]!r}")
+    return texts
+
+
+def picture_in(x, window_box, shot_name, work):
+    """Waits for the cycle's picture to fill the 4:3 area of window_box (x0, y0, w, h), black
+    around it; saves the screenshot."""
+    x0, y0, w, h = window_box
+    a = picture_area(w, h)
+    area = (x0 + a[0], y0 + a[1], x0 + a[2], y0 + a[3])
+
+    def shown():
+        shot = cycle_frame(x)
+        if shot is None:
+            return None
+        box = shot.lit_box()
+        # Lit pixels only in the area, and spread over most of it.
+        ok = (box and box[0] >= area[0] and box[1] >= area[1] and box[2] <= area[2] and box[3] <= area[3]
+              and box[2] - box[0] > (area[2] - area[0]) // 2 and box[3] - box[1] > (area[3] - area[1]) // 2)
+        return shot if ok else None
+
+    shot = wait_until(f"the cycle in {area}", shown, 20)
+    shot.save_png(os.path.join(work, shot_name))
+    print(f"{shot_name}: lit {shot.lit_box()} in the picture area {area}")
+
+
+def scenario(name, tavik, client_program, x, work):
+    if name == "bad-id":
+        for args, env, line in (
+                (["--window-id", "0x7ffffff"], {}, "tavik: no X window 134217727\n"),
+                ([], {"XSCREENSAVER_WINDOW": "0x7ffffff"}, "tavik: no X window 134217727\n"),
+                ([], {"XSCREENSAVER_WINDOW": "junk"}, "tavik: XSCREENSAVER_WINDOW is not a window id: 'junk'\n"),
+                (["--root"], {"DISPLAY": None}, "tavik: cannot open the X display\n")):
+            run_env = {k: v for k, v in dict(x.env, **env).items() if v is not None}
+            process, out, err = start(tavik, x, work, *args, env=run_env)
+            stdout, stderr = finish(process, out, err, code=1)
+            check(stdout == "" and stderr == line, f"{args}: printed {stdout!r} and {stderr!r}")
+        return
+    if name == "root":
+        process, out, err = start(tavik, x, work, "--root")
+        picture_in(x, (0, 0, x.width, x.height), "root.png", work)
+        process.send_signal(signal.SIGTERM)
+        check(finish(process, out, err) == ("", ""), "the root run printed something")
+        return
+    client = Client(client_program, x, 400, 300)
+    if name == "sigterm":  # the daemon's way: the window in the environment, no argument
+        process, out, err = start(tavik, x, work, env=dict(x.env, XSCREENSAVER_WINDOW=hex(client.id)))
+    else:
+        process, out, err = start(tavik, x, work, "--window-id", hex(client.id) if name == "window" else str(client.id))
+    picture_in(x, (0, 0, 400, 300), "preview.png", work)
+    if name == "window":
+        # Keys and the mouse are the daemon's: they do not end the screen saver.
+        x.run("xdotool", "mousemove", "--window", str(client.id), "50", "50", "click", "1")
+        x.run("xdotool", "key", "--window", str(client.id), "x", "Escape", "Return")
+        time.sleep(0.5)
+        check(process.poll() is None, f"a key or a click ended it, exit code {process.poll()}")
+        client.do("resize 800 450")
+        picture_in(x, (0, 0, 800, 450), "resized.png", work)
+        process.send_signal(signal.SIGTERM)
+    elif name == "destroyed":
+        client.do("destroy")
+    else:
+        process.send_signal({"sigterm": signal.SIGTERM, "sigint": signal.SIGINT, "sighup": signal.SIGHUP}[name])
+    ended = time.monotonic()
+    check(finish(process, out, err) == ("", ""), "it printed something")
+    print(f"{name}: exit 0, nothing printed, the process gone {time.monotonic() - ended:.3f} s after")
+    client.stop()
+
+
+def main(tavik, client_program, name):
+    require_tools("Xvfb", "xwd", "xdotool")
+    work = workdir("saver")
+    x = XServer(work, 1280, 720)
+    try:
+        scenario(name, tavik, client_program, x, work)
+        print("PASS")
+        return 0
+    except TestFailure as failure:
+        print(f"FAIL: {failure}")
+        return 1
+    finally:
+        x.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:4]))
