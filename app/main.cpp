@@ -1,9 +1,11 @@
 // The program put together: the command line, then the show on the real machine.
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/options.h"
+#include "platform/host/descriptor_room.h"
 #include "platform/host/host_backend.h"
 #include "runtime/program.h"
 #include "show/driver.h"
@@ -25,6 +27,12 @@ int main(int argc, char** argv) {
         case app::Action::Show:
             break;
     }
-    auto backend = platform::OpenHostBackend();
+    std::unique_ptr<platform::Backend> backend;
+    try {
+        backend = platform::OpenHostBackend();
+    } catch (const platform::StartFailure& failure) {
+        std::fprintf(stderr, "tavik: cannot start: %s\n", failure.what());
+        return app::kCannotStartExit;
+    }
     return RunProgram(ShowDriver, *backend);
 }

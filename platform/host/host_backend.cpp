@@ -9,6 +9,7 @@
 
 #include "platform/adapter_pace.h"
 #include "platform/host/console_io.h"
+#include "platform/host/descriptor_room.h"
 #include "platform/host_clock.h"
 #include "platform/host/pc_keys.h"
 #include "platform/host/sdl_window.h"
@@ -30,6 +31,9 @@ constexpr const char* kTitle = "tavik";
 constexpr auto kPumpInterval = 1ms;
 // SDL's event wait does not wake for a signal; this bounds how late one is noticed.
 constexpr auto kLongestWait = 50ms;
+// With fewer free descriptors than this, a window that does not open is taken to have failed
+// for want of them: an X connection, the GL driver's devices and the libraries it loads.
+constexpr int kWindowDescriptors = 8;
 constexpr PcKey kCtrlC{3, 46};
 constexpr PcKey kEsc{27, 1};
 
@@ -38,10 +42,10 @@ public:
     HostBackend()
         : video_(std::make_unique<VideoMemory>()),
           terminal_(TerminalDevice::OpenControlling()),
-          screen_(ColourDepthFromEnv(std::getenv("COLORTERM")), LocaleIsUtf8()),
+          screen_(TerminalStyleFromEnvironment()),
           stdinLines_(STDIN_FILENO, kLongestInputLine) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
-        if (terminal_) signals_.restoreOnCrash(terminal_->fd(), terminal_->settingsAsFound());
+        if (terminal_) terminal_->guardWith(signals_, screen_.reset());
     }
 
     ~HostBackend() override { shutDown(); }
@@ -51,6 +55,7 @@ public:
     bool canShow(DisplayMode mode, std::string& why) override {
         if (mode == DisplayMode::Text || window_.isOpen()) return true;
         if (window_.open(kTitle, why)) return true;
+        if (FewerFreeDescriptorsThan(kWindowDescriptors)) why = CauseOf(EMFILE);
         if (!reportedNoDisplay_) {
             // The report on standard output says only that the mode was refused; this says why.
             const std::string line = "tavik: cannot open the graphics window: " + why + "\n";
@@ -146,15 +151,23 @@ public:
         while (std::chrono::steady_clock::now() < end) sleepUntil(end, false);
     }
 
-    bool stdinIsConsole() override { return ::isatty(STDIN_FILENO) == 1; }
+    // A console is where keys can come from: a terminal that is the program's, or the window.
+    bool stdinIsConsole() override {
+        return ::isatty(STDIN_FILENO) == 1 && (window_.isOpen() || (terminal_ && terminal_->readsKeys()));
+    }
     bool stdoutIsConsole() override { return ::isatty(STDOUT_FILENO) == 1; }
     std::optional<std::string> readInputLine() override {
-        return stdinLines_.next([this] { checkSignals(); });
+        auto line = stdinLines_.next([this] { checkSignals(); });
+        if (!line && stdinLines_.failure()) ReportUnreadableInput(stdinLines_.failure());
+        return line;
     }
     void writeOutput(std::string_view bytes) override {
         WriteAll(STDOUT_FILENO, bytes);
         // Written behind the text screen's back: the terminal's cursor is now after it.
-        if (stdoutOnTerminal_) outputSinceText_ = true;
+        if (stdoutOnTerminal_) {
+            outputSinceText_ = true;
+            screen_.wroteBehind(bytes);
+        }
     }
 
     void setSystemBreakHandling(bool on) override { signals_.interruptIsKey(!on); }
@@ -231,10 +244,28 @@ private:
 
     void checkSignals() {
         if (const int signal = signals_.endRequest()) {
-            shutDown();
+            shutDown(true);
             signals_.dieOf(signal);
         }
+        if (signals_.takeStopRequest()) stopForShell();
+        if (signals_.takeContinued()) takeTerminalAgain();
         for (int n = signals_.takeInterrupts(); n > 0; --n) typeAhead_.push_back(kCtrlC);
+    }
+
+    // Ctrl+Z or SIGTSTP: the terminal is the shell's until the process is continued.
+    void stopForShell() {
+        if (terminal_ && !terminalRestored_) terminal_->giveBack(screen_.reset());
+        signals_.stopNow();
+        signals_.takeContinued();
+        takeTerminalAgain();
+    }
+
+    // After a stop, in the foreground: raw mode again, and the text screen over whatever the
+    // shell wrote meanwhile.
+    void takeTerminalAgain() {
+        if (!terminal_ || terminalRestored_) return;
+        terminal_->takeOver();
+        if (shown_ == DisplayMode::Text && textDrawn_ && terminal_->keyFd() >= 0) showText(true);
     }
 
     // Sleeps until `end`, a key (when `forKey`), a signal, or a presentation that is due.
@@ -251,7 +282,7 @@ private:
             return;
         }
         pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
-        if (forKey && terminal_) fds[1].fd = terminal_->fd();
+        if (forKey && terminal_) fds[1].fd = terminal_->keyFd();
         ::poll(fds, 2, static_cast<int>(timeout.count()));
         signals_.drainWake();
     }
@@ -266,22 +297,18 @@ private:
         outputSinceText_ = false;
     }
 
-    void restoreTerminal() {
+    // Ending in the text mode, the shell's prompt comes where the text cursor is; `dying` of
+    // a signal, on a line of its own.
+    void restoreTerminal(bool dying = false) {
         if (!terminal_ || terminalRestored_) return;
         terminalRestored_ = true;
-        std::string out = "\x1b[0m\x1b[?25h";
-        // Ending in the text mode, the shell's prompt comes where the text cursor is.
-        if (shown_ == DisplayMode::Text && !frozen_ && !outputSinceText_) {
-            out += TerminalScreen::cursorAt(*video_, terminal_->size());
-        }
-        terminal_->write(out);
-        terminal_->restore();
-        signals_.forgetTerminal();
+        const bool atTextCursor = shown_ == DisplayMode::Text && !frozen_ && !outputSinceText_;
+        terminal_->restore(screen_.leave(*video_, terminal_->size(), atTextCursor, dying));
     }
 
-    void shutDown() {
+    void shutDown(bool dying = false) {
         window_.close();
-        restoreTerminal();
+        restoreTerminal(dying);
     }
 
     std::unique_ptr<VideoMemory> video_;

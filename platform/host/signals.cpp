@@ -4,28 +4,54 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/host/descriptor_room.h"
 
 namespace tavik::platform {
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr char kResetAttributes[] = "\x1b[0m\x1b[?25h";
+struct Entry {
+    int signal;
+    SignalRole role;
+};
+
+// SIGPIPE, SIGKILL, SIGSTOP, SIGTTIN, SIGTTOU and the signals that do nothing by default are
+// left out: Untouched. SIGPIPE is ignored apart from the table.
+constexpr Entry kTable[] = {
+    {SIGHUP, SignalRole::End},     {SIGINT, SignalRole::End},     {SIGQUIT, SignalRole::End},
+    {SIGTERM, SignalRole::End},    {SIGUSR1, SignalRole::End},    {SIGUSR2, SignalRole::End},
+    {SIGALRM, SignalRole::End},    {SIGVTALRM, SignalRole::End},  {SIGPROF, SignalRole::End},
+    {SIGXCPU, SignalRole::End},    {SIGXFSZ, SignalRole::End},    {SIGIO, SignalRole::End},
+    {SIGPWR, SignalRole::End},     {SIGSTKFLT, SignalRole::End},  {SIGSEGV, SignalRole::Crash},
+    {SIGBUS, SignalRole::Crash},   {SIGFPE, SignalRole::Crash},   {SIGILL, SignalRole::Crash},
+    {SIGABRT, SignalRole::Crash},  {SIGTRAP, SignalRole::Crash},  {SIGSYS, SignalRole::Crash},
+    {SIGTSTP, SignalRole::Stop},   {SIGCONT, SignalRole::Continue},
+};
+
+// Big enough for the crash handler, which calls only write, tcsetattr, sigaction and raise.
+constexpr std::size_t kAlternateStack = 64 * 1024;
 
 std::atomic<int> interrupts{0};
 std::atomic<int> endSignal{0};
+std::atomic<bool> stopAsked{false};
+std::atomic<bool> continued{false};
 int wakePipe[2] = {-1, -1};
-struct sigaction savedEnd[3];
-struct sigaction savedInterrupt;
-struct sigaction savedCrash[5];
-struct sigaction savedPipe;
-// Read by the crash handler: the settings are written before the descriptor is published.
+struct sigaction saved[NSIG];
+bool changed[NSIG];
+bool ignoredAtStart[NSIG];
+bool interruptTrapped = false;
+
+// Read by the crash handler: the settings and bytes are written before the descriptor is
+// published.
 std::atomic<int> crashTerminal{-1};
 termios crashSettings;
-bool interruptTrapped = false;
+char crashBytes[64];
+std::size_t crashLength = 0;
 
 void Wake() {
     const int saved = errno;
@@ -40,15 +66,27 @@ void OnInterrupt(int) {
 }
 
 void OnEnd(int signal) {
-    endSignal.store(signal, std::memory_order_relaxed);
+    int none = 0;
+    endSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
     Wake();
 }
 
-// Only async-signal-safe calls: the process may be in any state.
+void OnStop(int) {
+    stopAsked.store(true, std::memory_order_relaxed);
+    Wake();
+}
+
+void OnContinue(int) {
+    continued.store(true, std::memory_order_relaxed);
+    Wake();
+}
+
+// Only async-signal-safe calls: the process may be in any state. SIGTTOU is blocked while
+// this runs, so that a run in the background is not stopped by putting the terminal back.
 void OnCrash(int signal) {
-    const int fd = crashTerminal.load(std::memory_order_acquire);
+    const int fd = crashTerminal.exchange(-1, std::memory_order_acquire);
     if (fd >= 0) {
-        [[maybe_unused]] ssize_t n = ::write(fd, kResetAttributes, sizeof kResetAttributes - 1);
+        [[maybe_unused]] ssize_t n = ::write(fd, crashBytes, crashLength);
         ::tcsetattr(fd, TCSANOW, &crashSettings);
     }
     struct sigaction fallback {};
@@ -59,31 +97,53 @@ void OnCrash(int signal) {
     ::raise(signal);
 }
 
-void Trap(int signal, void (*handler)(int), struct sigaction* saved) {
+void Trap(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocking read returns, and the end is noticed
-    ::sigaction(signal, &action, saved);
+    // No SA_RESTART: a blocking read returns, and the request is noticed.
+    action.sa_flags = 0;
+    if (handler == OnCrash) {
+        sigaddset(&action.sa_mask, SIGTTOU);
+        action.sa_flags = SA_ONSTACK;
+    }
+    struct sigaction* keep = changed[signal] ? nullptr : &saved[signal];
+    if (::sigaction(signal, &action, keep) == 0) changed[signal] = true;
+}
+
+void Untrap(int signal) {
+    if (!changed[signal]) return;
+    ::sigaction(signal, &saved[signal], nullptr);
+    changed[signal] = false;
+}
+
+bool IgnoredNow(int signal) {
+    struct sigaction now {};
+    return ::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+void (*HandlerFor(SignalRole role))(int) {
+    switch (role) {
+        case SignalRole::End: return OnEnd;
+        case SignalRole::Crash: return OnCrash;
+        case SignalRole::Stop: return OnStop;
+        case SignalRole::Continue: return OnContinue;
+        case SignalRole::Untouched: break;
+    }
+    return nullptr;
 }
 
 void InterruptIsKey(bool on) {
-    if (on == interruptTrapped) return;
-    if (on) {
-        Trap(SIGINT, OnInterrupt, &savedInterrupt);
-    } else {
-        ::sigaction(SIGINT, &savedInterrupt, nullptr);
-    }
+    if (on == interruptTrapped || ignoredAtStart[SIGINT]) return;
+    Trap(SIGINT, on ? OnInterrupt : OnEnd);
     interruptTrapped = on;
 }
 
 void Release() {
     if (wakePipe[0] < 0) return;
-    InterruptIsKey(false);
-    for (int i = 0; i < 3; ++i) ::sigaction(kEndSignals[i], &savedEnd[i], nullptr);
-    for (int i = 0; i < 5; ++i) ::sigaction(kCrashSignals[i], &savedCrash[i], nullptr);
-    ::sigaction(SIGPIPE, &savedPipe, nullptr);
     crashTerminal.store(-1, std::memory_order_release);
+    for (int signal = 1; signal < NSIG; ++signal) Untrap(signal);
+    interruptTrapped = false;
     for (int& fd : wakePipe) {
         ::close(fd);
         fd = -1;
@@ -92,11 +152,37 @@ void Release() {
 
 }  // namespace
 
+SignalRole RoleOf(int signal) {
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX) return SignalRole::End;
+    const auto* entry = std::find_if(std::begin(kTable), std::end(kTable),
+                                     [signal](const Entry& e) { return e.signal == signal; });
+    return entry == std::end(kTable) ? SignalRole::Untouched : entry->role;
+}
+
+void SignalTraps::GiveThreadAnAlternateStack() {
+    const std::size_t size = std::max<std::size_t>(kAlternateStack, SIGSTKSZ);
+    // Kept for the thread's life: a crash may come at any moment of it.
+    stack_t stack{};
+    stack.ss_sp = std::malloc(size);
+    stack.ss_size = size;
+    if (stack.ss_sp) ::sigaltstack(&stack, nullptr);
+}
+
 SignalTraps::SignalTraps() {
-    if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) std::abort();
-    for (int i = 0; i < 3; ++i) Trap(kEndSignals[i], OnEnd, &savedEnd[i]);
-    for (int i = 0; i < 5; ++i) Trap(kCrashSignals[i], OnCrash, &savedCrash[i]);
-    Trap(SIGPIPE, SIG_IGN, &savedPipe);
+    if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) throw StartFailure(CauseOf(errno));
+    GiveThreadAnAlternateStack();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        const SignalRole role = RoleOf(signal);
+        ignoredAtStart[signal] = IgnoredNow(signal);
+        // What the parent chose to ignore (nohup, a shell's background job) stays ignored,
+        // but a crash cannot be ignored.
+        if (role == SignalRole::Untouched || (ignoredAtStart[signal] && role != SignalRole::Crash)) continue;
+        Trap(signal, HandlerFor(role));
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(SIGPIPE, &ignore, &saved[SIGPIPE]) == 0) changed[SIGPIPE] = true;
 }
 
 SignalTraps::~SignalTraps() { Release(); }
@@ -107,6 +193,10 @@ int SignalTraps::takeInterrupts() { return interrupts.exchange(0, std::memory_or
 
 int SignalTraps::endRequest() const { return endSignal.load(std::memory_order_relaxed); }
 
+bool SignalTraps::takeStopRequest() { return stopAsked.exchange(false, std::memory_order_relaxed); }
+
+bool SignalTraps::takeContinued() { return continued.exchange(false, std::memory_order_relaxed); }
+
 int SignalTraps::wakeFd() const { return wakePipe[0]; }
 
 void SignalTraps::drainWake() {
@@ -115,17 +205,33 @@ void SignalTraps::drainWake() {
     }
 }
 
-void SignalTraps::restoreOnCrash(int terminalFd, const termios& settings) {
+void SignalTraps::restoreOnCrash(int terminalFd, const termios& settings, std::string_view bytes) {
     crashTerminal.store(-1, std::memory_order_release);
     crashSettings = settings;
+    crashLength = std::min(bytes.size(), sizeof crashBytes - 1);
+    std::memcpy(crashBytes, bytes.data(), crashLength);
     crashTerminal.store(terminalFd, std::memory_order_release);
 }
 
 void SignalTraps::forgetTerminal() { crashTerminal.store(-1, std::memory_order_release); }
 
+void SignalTraps::stopNow() {
+    struct sigaction stop {}, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, &ours);
+    // The process stops here, as the shell expects of SIGTSTP, until it is continued.
+    ::raise(SIGTSTP);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
 void SignalTraps::dieOf(int signal) {
     Release();
     ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signal);
     std::_Exit(128 + signal);
 }

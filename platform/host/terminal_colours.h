@@ -9,14 +9,18 @@
 
 namespace tavik::platform {
 
-enum class ColourDepth : std::uint8_t { Ansi16, TrueColour };
+// Monochrome: no colour at all, as NO_COLOR asks.
+enum class ColourDepth : std::uint8_t { Monochrome, Ansi16, TrueColour };
 
 // From COLORTERM: "truecolor" or "24bit" announce 24-bit colour.
 ColourDepth ColourDepthFromEnv(const char* colorterm);
+// NO_COLOR set and not empty wins over COLORTERM.
+ColourDepth ColourDepthFromEnv(const char* colorterm, const char* noColor);
 
 // The complete rendition of `attr` (blink*128 + background*16 + foreground), starting from the
 // terminal's defaults: background 0 is the default background, foreground 7 on it the default
-// foreground, so a light-themed terminal keeps its own look.
+// foreground, so a light-themed terminal keeps its own look. In Monochrome a coloured background
+// is reverse video and text in its background's colour stays hidden; blinking is kept.
 std::string Rendition(std::uint8_t attr, ColourDepth depth, const std::array<Rgb6, 256>& palette);
 
 }  // namespace tavik::platform
