@@ -12,7 +12,7 @@ std::string CauseOf(int error) {
     if (error == EMFILE) {
         rlimit limit{};
         if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-            return "too many open files (at most " + std::to_string(limit.rlim_cur) + ", ulimit -n)";
+            return "too many open files (ulimit -n is " + std::to_string(limit.rlim_cur) + ")";
         }
         return "too many open files";
     }

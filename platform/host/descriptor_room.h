@@ -11,7 +11,7 @@ struct StartFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The cause of a failed open in words: "too many open files (at most N)" when the process or
+// The cause of a failed open in words: "too many open files (ulimit -n is N)" when the process or
 // the system has run out of descriptors, else the system's message.
 std::string CauseOf(int error);
 

@@ -167,6 +167,7 @@ public:
         if (stdoutOnTerminal_) {
             outputSinceText_ = true;
             screen_.wroteBehind(bytes);
+            if (terminal_) terminal_->cursorAtLineStart(screen_.atLineStart());
         }
     }
 
@@ -293,6 +294,7 @@ private:
         // The first drawing erases what the shell left on the terminal.
         const bool erase = clear || !textDrawn_;
         terminal_->write(erase ? screen_.clearAndDraw(*video_, size) : screen_.update(*video_, size));
+        terminal_->cursorAtLineStart(screen_.atLineStart());
         textDrawn_ = true;
         outputSinceText_ = false;
     }

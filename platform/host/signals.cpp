@@ -52,6 +52,7 @@ std::atomic<int> crashTerminal{-1};
 termios crashSettings;
 char crashBytes[64];
 std::size_t crashLength = 0;
+std::atomic<bool> crashLineEnd{false};
 
 void Wake() {
     const int saved = errno;
@@ -87,6 +88,7 @@ void OnCrash(int signal) {
     const int fd = crashTerminal.exchange(-1, std::memory_order_acquire);
     if (fd >= 0) {
         [[maybe_unused]] ssize_t n = ::write(fd, crashBytes, crashLength);
+        if (crashLineEnd.load(std::memory_order_relaxed)) n = ::write(fd, "\r\n", 2);
         ::tcsetattr(fd, TCSANOW, &crashSettings);
     }
     struct sigaction fallback {};
@@ -214,6 +216,8 @@ void SignalTraps::restoreOnCrash(int terminalFd, const termios& settings, std::s
 }
 
 void SignalTraps::forgetTerminal() { crashTerminal.store(-1, std::memory_order_release); }
+
+void SignalTraps::crashEndsLine(bool on) { crashLineEnd.store(on, std::memory_order_relaxed); }
 
 void SignalTraps::stopNow() {
     struct sigaction stop {}, ours{};

@@ -50,6 +50,8 @@ public:
     // -1 for none. Both are copied.
     void restoreOnCrash(int terminalFd, const termios& settings, std::string_view bytes);
     void forgetTerminal();
+    // Whether a crash also ends the line the terminal's cursor is on.
+    void crashEndsLine(bool on);
     // Stops the process as SIGTSTP would have; returns once it is continued.
     void stopNow();
     // Puts back every disposition it changed, then dies of `signal` as the parent expects.

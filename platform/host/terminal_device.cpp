@@ -111,6 +111,10 @@ void TerminalDevice::guardWith(SignalTraps& signals, std::string_view reset) {
     if (raw_) signals_->restoreOnCrash(fd_, found_, reset_);
 }
 
+void TerminalDevice::cursorAtLineStart(bool yes) {
+    if (signals_) signals_->crashEndsLine(!yes);
+}
+
 void TerminalDevice::takeOver() {
     if (restored_ || raw_ || !controlling_ || !inForeground()) return;
     termios now{};

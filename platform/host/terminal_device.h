@@ -37,8 +37,10 @@ public:
     std::string readAvailable();
     void discardInput();
 
-    // A crash puts back what takeOver() found, after writing `reset`.
+    // A crash puts back what takeOver() found, after writing `reset`, and a line end when
+    // the cursor was left inside a line.
     void guardWith(SignalTraps& signals, std::string_view reset);
+    void cursorAtLineStart(bool yes);
     // Raw mode, with the settings as they are now kept to be given back; nothing in the
     // background, whose terminal belongs to the shell. Again after every stop.
     void takeOver();

@@ -47,6 +47,8 @@ public:
     std::string leave(const VideoMemory& video, TerminalSize size, bool atTextCursor, bool endLine);
     // Attributes reset and the cursor shown, for a moment when nothing else can be known.
     std::string_view reset() const;
+    // Whether the terminal's cursor is at the start of a line after what was sent so far.
+    bool atLineStart() const { return atLineStart_; }
 
 private:
     void forget();  // the terminal as freshly erased: blanks in its default colours
