@@ -321,8 +321,9 @@ def started_in_the_background(ending):
 
 
 def stack_overflow(tavik, work, x, terminal):
-    """A stack too small for the GL driver's compiler: the crash handler still runs."""
-    run = ShRun(tavik, work, terminal, ("ulimit -c 0; (ulimit -s 32; exec", ")"))
+    """A stack too small for the window's start (at 32 KiB the crash comes only at times): the
+    crash handler runs on its own stack and restores."""
+    run = ShRun(tavik, work, terminal, ("ulimit -c 0; (ulimit -s 16; exec", ")"))
     ended(run, 128 + signal.SIGSEGV)
 
 
