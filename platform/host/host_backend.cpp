@@ -253,7 +253,8 @@ private:
         for (int n = signals_.takeInterrupts(); n > 0; --n) typeAhead_.push_back(kCtrlC);
     }
 
-    // Ctrl+Z or SIGTSTP: the terminal is the shell's until the process is continued.
+    // SIGTSTP: the terminal is the shell's until the process is continued. The window is to
+    // hide here and show again in takeTerminalAgain().
     void stopForShell() {
         if (terminal_ && !terminalRestored_) terminal_->giveBack(screen_.reset());
         signals_.stopNow();

@@ -116,7 +116,13 @@ void TerminalDevice::cursorAtLineStart(bool yes) {
 }
 
 void TerminalDevice::takeOver() {
-    if (restored_ || raw_ || !controlling_ || !inForeground()) return;
+    if (restored_ || !controlling_ || !inForeground()) return;
+    // Still raw after a stop it could not see (SIGSTOP): the settings again, in case the shell
+    // changed them meanwhile; what was found stays what is given back.
+    if (raw_) {
+        ::tcsetattr(fd_, TCSANOW, &rawSettings_);
+        return;
+    }
     termios now{};
     if (::tcgetattr(fd_, &now) != 0) return;
     // Keys one by one and unechoed; Ctrl+C still signals, so that it can become a key; Ctrl+Z,
@@ -128,6 +134,7 @@ void TerminalDevice::takeOver() {
     raw.c_cc[VTIME] = 0;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     found_ = now;
+    rawSettings_ = raw;
     if (signals_) signals_->restoreOnCrash(fd_, found_, reset_);
     // Not held: moved to the background meanwhile, the process stops here as it should, and
     // takes the terminal again when continued.

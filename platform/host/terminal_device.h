@@ -59,6 +59,7 @@ private:
     bool raw_ = false;
     bool restored_ = false;
     termios found_{};
+    termios rawSettings_{};
     SignalTraps* signals_ = nullptr;
     std::string reset_;
 };
