@@ -268,23 +268,51 @@ def in_foreground(pid):
     return fields[2] == fields[5]  # its process group is the terminal's foreground group
 
 
-def stopped_and_continued_in_cycle(tavik, work, x, terminal):
-    """SIGTSTP (what Ctrl+Z sends): the terminal as found while stopped; continued, raw again
-    and the show goes on to its end."""
-    run = ShRun(tavik, work, terminal)
-    into_the_cycle(x)
+def write_to_pane(terminal, text):
+    tty = terminal.tmux("display", "-p", "-t", "e2e", "#{pane_tty}").strip()
+    fd = os.open(tty, os.O_WRONLY | os.O_NOCTTY)
+    try:
+        os.write(fd, text.encode())
+    finally:
+        os.close(fd)
+
+
+def stop_and_continue(run, terminal, while_stopped=lambda: None):
+    """SIGTSTP (what Ctrl+Z sends): the terminal as found while stopped; continued, raw again."""
     pid = run.pid()
     os.kill(pid, signal.SIGTSTP)
     wait_until("the stop", lambda: state_of(pid) == "T", 10)
     check(pane_settings(terminal) == run.settings_before(), "the terminal is not as found while stopped")
     check(terminal.tmux("display", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1",
           "the cursor is hidden while stopped")
+    while_stopped()
     os.kill(pid, signal.SIGCONT)
     wait_until("raw mode again", lambda: pane_settings(terminal) != run.settings_before(), 10)
     check(state_of(pid) != "T", "still stopped")
+
+
+def stopped_and_continued_in_cycle(tavik, work, x, terminal):
+    """The show goes on to its end after a stop."""
+    run = ShRun(tavik, work, terminal)
+    into_the_cycle(x)
+    stop_and_continue(run, terminal)
     x.key("space")
     ended(run, 0)
     check(terminal.lines()[0] == FAREWELL, "no farewell")
+
+
+def stopped_and_continued_in_key_wait(tavik, work, x, terminal):
+    """The text screen drawn again over what the shell wrote meanwhile; a key still ends it."""
+    run = ShRun(tavik, work, terminal, NO_DISPLAY)
+    in_the_key_wait(x, terminal)
+    def shell_output():
+        write_to_pane(terminal, "\x1b[H\x1b[2Jthe shell's\r\n")
+        wait_until("the screen cleared", lambda: KEY_PROMPT not in terminal.screen(), 5)
+
+    stop_and_continue(run, terminal, shell_output)
+    wait_until("the key prompt again", lambda: KEY_PROMPT in terminal.screen(), 10)
+    run.press_until_end(lambda: terminal.type("x"))
+    ended(run, 0)
 
 
 def stopped_then_sent_to_the_background(tavik, work, x, terminal):
@@ -443,6 +471,7 @@ ROWS = {
     "sigtrap-in-cycle": signal_in(in_the_cycle, signal.SIGTRAP, (NO_CORE, "")),
     "stack-overflow": stack_overflow,
     "stopped-and-continued-in-cycle": stopped_and_continued_in_cycle,
+    "stopped-and-continued-in-key-wait": stopped_and_continued_in_key_wait,
     "stopped-then-bg": stopped_then_sent_to_the_background,
     "background-start-key-in-cycle": started_in_the_background("key"),
     "background-start-sigterm": started_in_the_background("sigterm"),
