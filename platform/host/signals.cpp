@@ -162,6 +162,8 @@ SignalRole RoleOf(int signal) {
 }
 
 void SignalTraps::GiveThreadAnAlternateStack() {
+    stack_t now{};
+    if (::sigaltstack(nullptr, &now) == 0 && !(now.ss_flags & SS_DISABLE)) return;  // has one
     const std::size_t size = std::max<std::size_t>(kAlternateStack, SIGSTKSZ);
     // Kept for the thread's life: a crash may come at any moment of it.
     stack_t stack{};
