@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Every way out of tavik leaves the terminal as it was found: the same settings (stty -g), the
 cursor visible, the attributes reset for the shell's next text, and no escape sequences or key
-echoes left on the screen. One row of the table a run.
+echoes left on the screen. One row of the table a run (the row of every deadly signal: one run
+a signal).
 
 tavik runs under `sh -c`, not straight from the interactive bash: bash puts back the terminal
 settings of a job that a signal killed, which would hide a way out that does not.
@@ -232,12 +233,12 @@ def every_deadly_signal_in_key_wait(tavik, work, x, terminal):
         try:
             ended(run, 128 + number)
             restored(terminal)
-            line_after_prompt_is_rc(terminal)
+            line_ended_after_prompt(terminal)
         except TestFailure as failure:
             raise TestFailure(f"{signal.Signals(number).name}: {failure}")
 
 
-def line_after_prompt_is_rc(terminal):
+def line_ended_after_prompt(terminal):
     """The shell's next text starts a line of its own, not after "Hit any key ..."."""
     lines = terminal.lines()
     at = next(i for i, line in enumerate(lines) if KEY_PROMPT in line)
