@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "platform/host/descriptor_room.h"
 #include "platform/host/host_backend.h"
+#include "platform/host/window_screen.h"
 #include "runtime/program.h"
 #include "show/driver.h"
 
@@ -27,12 +28,14 @@ int main(int argc, char** argv) {
         case app::Action::Show:
             break;
     }
-    std::unique_ptr<platform::Backend> backend;
+    // The screens: the window for the graphics modes, the terminal for the text mode.
+    std::unique_ptr<platform::HostBackend> backend;
     try {
-        backend = platform::OpenHostBackend();
+        backend = platform::OpenHostBackend(
+            [](platform::KeyQueue& keys) { return std::make_unique<platform::WindowScreen>(keys); });
     } catch (const platform::StartFailure& failure) {
         std::fprintf(stderr, "tavik: cannot start: %s\n", failure.what());
         return app::kCannotStartExit;
     }
-    return RunProgram(ShowDriver, *backend);
+    backend->run([&] { return RunProgram(ShowDriver, *backend); });
 }

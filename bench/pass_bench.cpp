@@ -18,6 +18,7 @@
 
 #include "bench/pass_items.h"
 #include "platform/headless_backend.h"
+#include "platform/pc/colour_level.h"
 #include "runtime/program.h"
 #include "runtime/raster.h"
 #include "runtime/raster_reference.h"
@@ -75,9 +76,8 @@ struct SdlTarget {
         surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 8, SDL_PIXELFORMAT_INDEX8);
         palette = SDL_AllocPalette(16);
         for (int i = 0; i < 16; ++i) {
-            const auto level = [](int v) { return static_cast<Uint8>((v * 255 + 31) / 63); };
             const platform::Rgb6 c = Pass().palette[i];
-            colours[i] = {level(c.r), level(c.g), level(c.b), 255};
+            colours[i] = {platform::Level8(c.r), platform::Level8(c.g), platform::Level8(c.b), 255};
         }
         SDL_SetPaletteColors(palette, colours, 0, 16);
         SDL_SetSurfacePalette(surface, palette);

@@ -53,9 +53,12 @@ public:
     // True when the display is still the one found at start-up (mode, kind, geometry).
     virtual bool isStartupDisplay() const = 0;
 
-    // Keyboard. takeKey() never waits; waitKey() sleeps until a key arrives.
+    // Keyboard. takeKey() never waits; waitKey() sleeps until a key arrives, or returns nullopt
+    // when the window was closed instead (the close request is then still pending).
     virtual std::optional<PcKey> takeKey() = 0;
-    virtual PcKey waitKey() = 0;
+    virtual std::optional<PcKey> waitKey() = 0;
+    // True once after the user closed the window: the runtime decides what that means.
+    virtual bool takeCloseRequest() { return false; }
     virtual void discardTypeAhead() = 0;
     // Counted separately so scripted runs can time a key to a given poll.
     virtual void beforePoll() {}

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/host_clock.h"
+#include "platform/pc/display_modes.h"
 
 namespace tavik::platform {
 namespace {
@@ -79,9 +80,9 @@ void HeadlessBackend::paletteChanged() {
 
 void HeadlessBackend::restoreStartupDisplay() {
     video_.mode = DisplayMode::Text;
-    video_.width = video_.height = 0;
-    video_.columns = kTextColumns;
-    video_.rows = kTextRows;
+    const ModeGeometry text = GeometryOf(DisplayMode::Text);
+    video_.width = text.width, video_.height = text.height;
+    video_.columns = text.columns, video_.rows = text.rows;
     video_.cells.fill({});
     video_.cursorRow = video_.cursorColumn = 1;
     startupShown_ = true;
@@ -101,8 +102,8 @@ std::optional<PcKey> HeadlessBackend::takeKey() {
     return k;
 }
 
-PcKey HeadlessBackend::waitKey() {
-    if (auto k = takeKey()) return *k;
+std::optional<PcKey> HeadlessBackend::waitKey() {
+    if (auto k = takeKey()) return k;
     throw KeysExhausted();
 }
 

@@ -59,7 +59,7 @@ public:
     bool isStartupDisplay() const override;
 
     std::optional<PcKey> takeKey() override;
-    PcKey waitKey() override;
+    std::optional<PcKey> waitKey() override;
     void discardTypeAhead() override { keys_.clear(); }
     void beforePoll() override;
     void bell() override { ++bells_; }

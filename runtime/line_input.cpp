@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/pc/scan_codes.h"
 #include "runtime/run_error.h"
 #include "runtime/screen_services.h"
 #include "runtime/services_state.h"
@@ -15,13 +16,9 @@ namespace {
 using detail::Machine;
 using detail::Video;
 using platform::PcKey;
+namespace scan = platform::scan;
 
 constexpr std::size_t kMaxLine = 255;
-
-namespace scan {
-constexpr std::uint8_t kHome = 0x47, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kIns = 0x52,
-                       kDel = 0x53;
-}
 
 struct Cell {
     int row, column;
@@ -69,9 +66,11 @@ private:
         if (auto k = Machine().takeKey()) return *k;
         const Cell c{Video().cursorRow, Video().cursorColumn};
         Flush(detail::XorCursorCell(c.row, c.column));
-        const PcKey k = Machine().waitKey();
+        const std::optional<PcKey> k = Machine().waitKey();
+        // The window closed while the line was being typed: the program ends there.
+        if (!k) EndProgram();
         Flush(detail::XorCursorCell(c.row, c.column));
-        return k;
+        return *k;
     }
 
     void PlaceCursor() {
@@ -116,8 +115,8 @@ private:
             case scan::kRight: pos_ += pos_ < line_.size(); break;
             case scan::kHome: pos_ = 0; break;
             case scan::kEnd: pos_ = line_.size(); break;
-            case scan::kIns: insert_ = !insert_; break;
-            case scan::kDel:
+            case scan::kInsert: insert_ = !insert_; break;
+            case scan::kDelete:
                 if (pos_ < line_.size()) line_.erase(pos_, 1);
                 Redraw(pos_, oldLength);
                 break;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/default_palettes.h"
+#include "platform/pc/display_modes.h"
+#include "platform/pc/palettes.h"
+#include "platform/pc/scan_codes.h"
 #include "runtime/raster.h"
 #include "runtime/services_state.h"
 #include "runtime/system_services.h"
@@ -47,21 +49,10 @@ std::uint8_t DrawingColour(int colour, Site site) {
 void LayOutMode(DisplayMode mode) {
     auto& v = Video();
     const bool fortyColumns = v.columns == 40;
+    const platform::ModeGeometry g = platform::GeometryOf(mode, fortyColumns);
     v.mode = mode;
-    switch (mode) {
-        case DisplayMode::Graphics320:
-            v.width = 320, v.height = 200, v.columns = 40, v.rows = 25;
-            v.palette = palettes::TwoFiftySixColours();
-            break;
-        case DisplayMode::Graphics640:
-            v.width = 640, v.height = 480, v.columns = 80, v.rows = 30;
-            v.palette = palettes::SixteenColours();
-            break;
-        case DisplayMode::Text:
-            v.width = 0, v.height = 0, v.columns = fortyColumns ? 40 : 80, v.rows = 25;
-            v.palette = palettes::SixteenColours();
-            break;
-    }
+    v.width = g.width, v.height = g.height, v.columns = g.columns, v.rows = g.rows;
+    v.palette = platform::palettes::DefaultPalette(mode);
     v.pixels.fill(0);
     services.foreground = mode == DisplayMode::Text ? 7 : 15;
     services.background = 0;
@@ -96,9 +87,7 @@ void ClearScreen(Site) {
 
 void SetColor(int foreground, Site site) {
     trace::Call("SetColor").arg(long{foreground});
-    const auto mode = Video().mode;
-    const int limit = mode == DisplayMode::Graphics320 ? 255 : mode == DisplayMode::Graphics640 ? 15 : 31;
-    Require(foreground >= 0 && foreground <= limit, site);
+    Require(foreground >= 0 && foreground <= platform::HighestColour(Video().mode), site);
     services.foreground = foreground;
 }
 
@@ -112,9 +101,7 @@ void SetColor(int foreground, int background, Site site) {
 
 void SetPalette(int attribute, std::int32_t value, Site site) {
     trace::Call("SetPalette").arg(long{attribute}).arg(long{value});
-    const auto mode = Video().mode;
-    const int last = mode == DisplayMode::Graphics640 ? 15 : mode == DisplayMode::Graphics320 ? 255 : -1;
-    Require(attribute >= 0 && attribute <= last, site);
+    Require(attribute >= 0 && attribute <= platform::HighestPaletteEntry(Video().mode), site);
     Require(value == -1 || (value & ~0x3F3F3F) == 0, site);
     if (value == -1) return;
     Video().palette[attribute] = {static_cast<std::uint8_t>(value & 0x3F),
@@ -177,7 +164,11 @@ Text PollKey(Site) {
     trace::Call call("PollKey");
     Machine().beforePoll();
     Text key;
-    while (auto k = Machine().takeKey()) {
+    // A closed window is the key that ends what polls for one.
+    if (Machine().takeCloseRequest()) key.assign(1, static_cast<char>(platform::kEscKey.code));
+    while (key.empty()) {
+        const auto k = Machine().takeKey();
+        if (!k) break;
         if (*k == platform::kCtrlBreak) continue;  // taken and dropped
         if (k->code != 0)
             key.assign(1, static_cast<char>(k->code));

@@ -46,7 +46,11 @@ float TimeOfDay() {
     return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
-std::uint8_t ReadTickByte() { return static_cast<std::uint8_t>(detail::Machine().ticks()); }
+std::uint8_t ReadTickByte() {
+    // The waits of the show read the tick: a window closed there ends the program.
+    if (detail::Machine().takeCloseRequest()) EndProgram();
+    return static_cast<std::uint8_t>(detail::Machine().ticks());
+}
 
 std::int16_t RoundToInt(double x, Site site) {
     const double r = std::nearbyint(x);  // the default rounding mode: ties to even

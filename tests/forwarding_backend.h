@@ -26,7 +26,8 @@ public:
     bool isStartupDisplay() const override { return inner.isStartupDisplay(); }
 
     std::optional<platform::PcKey> takeKey() override { return inner.takeKey(); }
-    platform::PcKey waitKey() override { return inner.waitKey(); }
+    std::optional<platform::PcKey> waitKey() override { return inner.waitKey(); }
+    bool takeCloseRequest() override { return inner.takeCloseRequest(); }
     void discardTypeAhead() override { inner.discardTypeAhead(); }
     void beforePoll() override { inner.beforePoll(); }
     void bell() override { inner.bell(); }
@@ -83,10 +84,10 @@ public:
         events.push_back("discard");
         ForwardingBackend::discardTypeAhead();
     }
-    platform::PcKey waitKey() override {
+    std::optional<platform::PcKey> waitKey() override {
         events.push_back("wait");
         screenAtWait = std::make_unique<platform::VideoMemory>(inner.video());
-        return {' ', 0x39};
+        return platform::PcKey{' ', 0x39};
     }
     void writeOutput(std::string_view bytes) override {
         events.push_back("write");

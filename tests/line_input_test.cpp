@@ -218,7 +218,7 @@ public:
         for (const platform::PcKey k : platform::KeysFromText(keys)) keys_.push_back(k);
     }
     std::optional<platform::PcKey> takeKey() override { return std::nullopt; }
-    platform::PcKey waitKey() override {
+    std::optional<platform::PcKey> waitKey() override {
         atWait.push_back(std::make_unique<VideoMemory>(inner.video()));
         const platform::PcKey k = keys_.front();
         keys_.pop_front();

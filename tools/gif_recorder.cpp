@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/palette_convert.h"
+#include "platform/pc/colour_level.h"
 #include "tools/picture_scale.h"
 
 namespace tavik::tools {
@@ -32,16 +32,21 @@ namespace {
 
 // The mode's colours, then black up to a power of two; below 256 colours that leaves a spare
 // number for the transparent pixels.
+std::uint32_t RgbOf(platform::Rgb6 c) {
+    return std::uint32_t{platform::Level8(c.r)} << 16 | std::uint32_t{platform::Level8(c.g)} << 8 |
+           platform::Level8(c.b);
+}
+
 std::vector<std::uint8_t> ColourTable(const platform::VideoMemory& video) {
     const int used = platform::ColourCount(video.mode);
     int size = 2;
     while (size <= used && size < 256) size *= 2;
     std::vector<std::uint8_t> table(static_cast<std::size_t>(size) * 3, 0);
     for (int i = 0; i < used; ++i) {
-        const std::uint32_t argb = platform::ArgbOf(video.palette[i]);
-        table[3 * i] = argb >> 16 & 0xFF;
-        table[3 * i + 1] = argb >> 8 & 0xFF;
-        table[3 * i + 2] = argb & 0xFF;
+        const platform::Rgb6 c = video.palette[i];
+        table[3 * i] = platform::Level8(c.r);
+        table[3 * i + 1] = platform::Level8(c.g);
+        table[3 * i + 2] = platform::Level8(c.b);
     }
     return table;
 }
@@ -130,7 +135,7 @@ void GifRecorder::take(const platform::VideoMemory& video) {
     const IndexedPicture picture = ScalePicture(video, settings_.width, settings_.height);
     const int w = picture.width, h = picture.height;
     std::vector<std::uint32_t> argb(picture.pixels.size());
-    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = platform::ArgbOf(video.palette[picture.pixels[i]]);
+    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = RgbOf(video.palette[picture.pixels[i]]);
 
     const Rect r = ChangedRect(argb, shown_, w, h);
     if (r.right < r.left) {  // nothing changed: the frame held lasts a slot longer

@@ -7,13 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pc/colour_level.h"
 #include "runtime/fonts.h"
 #include "tools/picture_scale.h"
 
 namespace tavik::tools {
 namespace {
-
-std::uint8_t To8Bit(std::uint8_t level) { return static_cast<std::uint8_t>((level * 255 + 31) / 63); }
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -44,9 +43,9 @@ bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb, co
 }
 
 void PutRgb(std::vector<std::uint8_t>& rgb, std::size_t at, platform::Rgb6 c) {
-    rgb[3 * at] = To8Bit(c.r);
-    rgb[3 * at + 1] = To8Bit(c.g);
-    rgb[3 * at + 2] = To8Bit(c.b);
+    rgb[3 * at] = platform::Level8(c.r);
+    rgb[3 * at + 1] = platform::Level8(c.g);
+    rgb[3 * at + 2] = platform::Level8(c.b);
 }
 
 }  // namespace

@@ -3,21 +3,24 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/adapter_pace.h"
 #include "platform/host/console_io.h"
+#include "platform/host/console_streams.h"
 #include "platform/host/descriptor_room.h"
-#include "platform/host_clock.h"
-#include "platform/host/pc_keys.h"
-#include "platform/host/sdl_window.h"
 #include "platform/host/signals.h"
 #include "platform/host/terminal_device.h"
-#include "platform/host/terminal_encoding.h"
 #include "platform/host/terminal_keys.h"
-#include "platform/host/terminal_screen.h"
+#include "platform/host/terminal_text.h"
+#include "platform/host_clock.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/standard_streams.h"
 
 namespace tavik::platform {
@@ -25,41 +28,65 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kTitle = "tavik";
-// Often enough that keys and the window manager get an answer at once, seldom enough that a
-// drawing call does not pay for an event poll.
-constexpr auto kPumpInterval = 1ms;
-// SDL's event wait does not wake for a signal; this bounds how late one is noticed.
-constexpr auto kLongestWait = 50ms;
-// With fewer free descriptors than this, a window that does not open is taken to have failed
-// for want of them: an X connection, the GL driver's devices and the libraries it loads.
-constexpr int kWindowDescriptors = 8;
-constexpr PcKey kCtrlC{3, 46};
-constexpr PcKey kEsc{27, 1};
+// How often the drawing calls look at the terminal's keys: at once for a person, and seldom
+// enough that a drawing call does not pay for a read.
+constexpr auto kTerminalReadInterval = 1ms;
+// With fewer free descriptors than this, a screen that does not open is taken to have failed
+// for want of them: an X connection, the graphics driver's devices and the libraries it loads.
+constexpr int kScreenDescriptors = 8;
 
-class HostBackend final : public Backend {
+class Host final : public HostBackend {
 public:
-    HostBackend()
+    explicit Host(const ScreenMaker& makeScreen)
         : video_(std::make_unique<VideoMemory>()),
           terminal_(TerminalDevice::OpenControlling()),
-          screen_(TerminalStyleFromEnvironment()),
-          stdinLines_(STDIN_FILENO, kLongestInputLine) {
+          text_(terminal_.get()),
+          screen_(makeScreen(keys_)) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
-        if (terminal_) terminal_->guardWith(signals_, screen_.reset());
+        text_.guardWith(signals_);
     }
 
-    ~HostBackend() override { shutDown(); }
+    [[noreturn]] void run(const std::function<int()>& show) override {
+        std::thread showThread([this, show] {
+            SignalTraps::GiveThreadAnAlternateStack();
+            const int code = show();
+            leave(code, 0);
+        });
+        showThread.detach();  // it ends parked in leave(); the process ends here
+        screen_->serve();
+        int code = 0, signal = 0;
+        {
+            const std::lock_guard lock(endMutex_);
+            code = endCode_;
+            signal = endSignal_;
+        }
+        screen_->shutDown();
+        text_.restore(*video_, shown_ == DisplayMode::Text, signal != 0);
+        signals_.forgetTerminal();
+        std::fflush(nullptr);
+        if (signal != 0) signals_.dieOf(signal);
+        std::_Exit(code);
+    }
+
+    [[noreturn]] void leave(int code, int signal) override {
+        {
+            const std::lock_guard lock(endMutex_);
+            endCode_ = code;
+            endSignal_ = signal;
+        }
+        screen_->stop();
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
 
     VideoMemory& video() override { return *video_; }
 
     bool canShow(DisplayMode mode, std::string& why) override {
-        if (mode == DisplayMode::Text || window_.isOpen()) return true;
-        if (window_.open(kTitle, why)) return true;
-        if (FewerFreeDescriptorsThan(kWindowDescriptors)) why = CauseOf(EMFILE);
+        if (mode == DisplayMode::Text || screen_->isOpen()) return true;
+        if (screen_->open(why)) return true;
+        if (FewerFreeDescriptorsThan(kScreenDescriptors)) why = CauseOf(EMFILE);
         if (!reportedNoDisplay_) {
             // The report on standard output says only that the mode was refused; this says why.
-            const std::string line = "tavik: cannot open the graphics window: " + why + "\n";
-            WriteAll(STDERR_FILENO, line);
+            WriteAll(STDERR_FILENO, "tavik: cannot open the graphics window: " + why + "\n");
             reportedNoDisplay_ = true;
         }
         return false;
@@ -67,78 +94,72 @@ public:
 
     void switchMode(DisplayMode mode) override {
         shown_ = mode;
-        frozen_ = false;
         if (mode == DisplayMode::Text) {
-            window_.close();
-            showText(true);
+            screen_->close();
+            text_.draw(*video_, true);
             return;
         }
         std::string why;
-        if (!window_.open(kTitle, why)) return;
-        window_.setPictureSize(video_->width, video_->height);
-        polledSinceSwitch_ = false;
-        closeQueued_ = false;
+        if (!screen_->open(why)) return;
+        screen_->markChanged();
         service(std::chrono::steady_clock::now());
     }
 
     void pixelsWritten(std::uint32_t pixels) override {
-        window_.markChanged();
+        screen_->markChanged();
         pace_.pixelsWritten(pixels);
         service(std::chrono::steady_clock::now());
     }
     void paletteChanged() override {
-        window_.markChanged();
+        screen_->markChanged();
         pace_.paletteChanged();
         service(std::chrono::steady_clock::now());
     }
     void screenCleared() override {
-        if (shown_ == DisplayMode::Text) return showText(true);
-        window_.markChanged();
+        if (shown_ == DisplayMode::Text) return text_.draw(*video_, true);
+        screen_->markChanged();
         pace_.screenCleared();
         service(std::chrono::steady_clock::now());
     }
     void textChanged() override {
-        if (shown_ == DisplayMode::Text) showText(false);
+        if (shown_ == DisplayMode::Text) text_.draw(*video_, false);
     }
 
     void restoreStartupDisplay() override {
         // The start-up display is the terminal as found; it keeps what was written to it.
-        window_.close();
+        screen_->close();
         shown_ = DisplayMode::Text;
-        frozen_ = true;
+        text_.freeze();
     }
     bool isStartupDisplay() const override { return shown_ == DisplayMode::Text; }
 
     std::optional<PcKey> takeKey() override {
         service(std::chrono::steady_clock::now());
-        if (typeAhead_.empty() && !window_.isOpen()) readTerminalKeys();
-        return popKey();
+        if (keys_.empty()) readTerminalKeys();
+        return keys_.take();
     }
 
-    PcKey waitKey() override {
+    std::optional<PcKey> waitKey() override {
         for (;;) {
-            if (auto key = takeKey()) return *key;
-            sleepUntil(std::chrono::steady_clock::now() + kLongestWait, true);
+            if (auto key = takeKey()) return key;
+            if (keys_.closePending()) return std::nullopt;
+            waitForKey();
         }
     }
 
+    bool takeCloseRequest() override { return keys_.takeClose(); }
+
     void discardTypeAhead() override {
-        pumpWindow();
-        typeAhead_.clear();
-        if (terminal_ && !window_.isOpen()) {
+        keys_.clear();
+        if (terminal_) {
             terminal_->discardInput();
             terminalKeys_ = TerminalKeyDecoder{};
         }
     }
 
-    void beforePoll() override {
-        polledSinceSwitch_ = true;
-        service(std::chrono::steady_clock::now());
-    }
+    void beforePoll() override { service(std::chrono::steady_clock::now()); }
 
-    void bell() override {
-        if (terminal_) terminal_->write("\a");
-    }
+    void bell() override { text_.bell(); }
 
     ClockReading clock() override { return LocalTimeOfDay(); }
     std::uint32_t ticks() override {
@@ -148,82 +169,43 @@ public:
     }
     void pauseMs(int ms) override {
         const SteadyTime end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) sleepUntil(end, false);
+        for (SteadyTime now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+            service(now);
+            sleepUntil(std::min(end, screen_->nextOffer()), false);
+        }
     }
 
-    // A console is where keys can come from: a terminal that is the program's, or the window.
+    // A console is where keys can come from: the screen, or a terminal that is the program's.
     bool stdinIsConsole() override {
-        return ::isatty(STDIN_FILENO) == 1 && (window_.isOpen() || (terminal_ && terminal_->readsKeys()));
+        return console_.stdinIsConsole() && (screen_->isOpen() || (terminal_ && terminal_->readsKeys()));
     }
-    bool stdoutIsConsole() override { return ::isatty(STDOUT_FILENO) == 1; }
+    bool stdoutIsConsole() override { return console_.stdoutIsConsole(); }
     std::optional<std::string> readInputLine() override {
-        auto line = stdinLines_.next([this] { checkSignals(); });
-        if (!line && stdinLines_.failure()) ReportUnreadableInput(stdinLines_.failure());
-        return line;
+        return console_.readLine([this] { checkSignals(); });
     }
     void writeOutput(std::string_view bytes) override {
-        WriteAll(STDOUT_FILENO, bytes);
         // Written behind the text screen's back: the terminal's cursor is now after it.
-        if (stdoutOnTerminal_) {
-            outputSinceText_ = true;
-            screen_.wroteBehind(bytes);
-            if (terminal_) terminal_->cursorAtLineStart(screen_.atLineStart());
-        }
+        if (console_.write(bytes, stdoutOnTerminal_)) text_.outputWritten(bytes);
     }
 
     void setSystemBreakHandling(bool on) override { signals_.interruptIsKey(!on); }
-    void restoreConsole() override { restoreTerminal(); }
+    void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
-    // While the modelled adapter is ahead of real time: present and answer the window.
+    // While the modelled adapter is ahead of real time: frames and keys go on.
     PaceTime whilePaced(PaceTime now) {
         service(now);
-        return window_.nextPresentation();
+        return screen_->nextOffer();
     }
 
-    // Done from every call into the back end: signals, the window's events and presentation.
+    // Done from every call into the back end: signals, a frame when one is due, terminal keys.
     void service(SteadyTime now) {
         checkSignals();
-        if (!window_.isOpen()) return;
-        if (now >= nextPump_) {
-            pumpWindow();
-            nextPump_ = now + kPumpInterval;
-        }
-        window_.presentIfDue(*video_, now);
-    }
-
-    void pumpWindow() {
-        window_.pumpEvents([this](const SDL_Event& e) { onWindowEvent(e); });
-    }
-
-    void onWindowEvent(const SDL_Event& event) {
-        const bool closing = event.type == SDL_QUIT ||
-                             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
-        if (closing) return onWindowClosed();
-        std::vector<std::optional<PcKey>> keys;
-        windowKeys_.feed(event, keys);
-        queue(keys);
-    }
-
-    void onWindowClosed() {
-        // In the pattern cycle the close is the key that ends the show; anywhere else it ends
-        // the program at once.
-        if (shown_ == DisplayMode::Graphics640 && polledSinceSwitch_) {
-            if (!closeQueued_) typeAhead_.push_back(kEsc);
-            closeQueued_ = true;
-            return;
-        }
-        shutDown();
-        std::exit(0);
-    }
-
-    void queue(const std::vector<std::optional<PcKey>>& keys) {
-        for (const auto& key : keys) {
-            if (key) {
-                typeAhead_.push_back(*key);
-            } else {
-                bell();  // a character with no PC byte
-            }
+        screen_->offer(*video_, now);
+        for (int n = keys_.takeBells(); n > 0; --n) bell();
+        if (now >= nextTerminalRead_) {
+            readTerminalKeys();
+            nextTerminalRead_ = now + kTerminalReadInterval;
         }
     }
 
@@ -233,118 +215,83 @@ private:
         if (bytes.empty()) return;
         std::vector<std::optional<PcKey>> keys;
         terminalKeys_.feed(bytes, keys);
-        queue(keys);
-    }
-
-    std::optional<PcKey> popKey() {
-        if (typeAhead_.empty()) return std::nullopt;
-        const PcKey key = typeAhead_.front();
-        typeAhead_.pop_front();
-        return key;
+        for (const auto& key : keys) keys_.push(key);
     }
 
     void checkSignals() {
-        if (const int signal = signals_.endRequest()) {
-            shutDown(true);
-            signals_.dieOf(signal);
-        }
+        if (const int signal = signals_.endRequest()) leave(0, signal);
         if (signals_.takeStopRequest()) stopForShell();
         if (signals_.takeContinued()) takeTerminalAgain();
-        for (int n = signals_.takeInterrupts(); n > 0; --n) typeAhead_.push_back(kCtrlC);
+        for (int n = signals_.takeInterrupts(); n > 0; --n) keys_.push(kCtrlCKey);
     }
 
-    // SIGTSTP: the terminal is the shell's until the process is continued. The window is to
-    // hide here and show again in takeTerminalAgain().
+    // SIGTSTP: the terminal is the shell's and the screen hidden until the process is continued.
     void stopForShell() {
-        if (terminal_ && !terminalRestored_) terminal_->giveBack(screen_.reset());
+        text_.giveToShell();
+        screen_->hideForStop();
         signals_.stopNow();
         signals_.takeContinued();
         takeTerminalAgain();
     }
 
-    // After a stop, in the foreground: raw mode again, and the text screen over whatever the
-    // shell wrote meanwhile.
+    // After a stop (also one the run could not see, SIGSTOP), in the foreground: raw mode again,
+    // the text screen over whatever the shell wrote meanwhile, the screen shown again.
     void takeTerminalAgain() {
-        if (!terminal_ || terminalRestored_) return;
-        terminal_->takeOver();
-        if (shown_ == DisplayMode::Text && textDrawn_ && terminal_->keyFd() >= 0) showText(true);
+        text_.takeFromShell(*video_, shown_ == DisplayMode::Text);
+        screen_->showAfterStop();
     }
 
-    // Sleeps until `end`, a key (when `forKey`), a signal, or a presentation that is due.
-    void sleepUntil(SteadyTime end, bool forKey) {
+    // Until a key (or the window's close), a signal, or a frame that is due.
+    void waitForKey() {
         const SteadyTime now = std::chrono::steady_clock::now();
         service(now);
-        if (forKey && !typeAhead_.empty()) return;
-        const SteadyTime wake = std::min({end, window_.nextPresentation(), now + kLongestWait});
-        const auto timeout =
-            std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, SteadyTime::duration::zero()));
-        if (window_.isOpen()) {
-            window_.waitEvents(timeout, [this](const SDL_Event& e) { onWindowEvent(e); });
-            nextPump_ = std::chrono::steady_clock::now() + kPumpInterval;
-            return;
+        if (!keys_.empty() || keys_.closePending()) return;
+        sleepUntil(screen_->nextOffer(), true);
+    }
+
+    // Sleeps until `end` (the far future: no limit), a signal, or, `forKey`, a queued key or
+    // the terminal's input.
+    void sleepUntil(SteadyTime end, bool forKey) {
+        int timeout = -1;
+        if (end != SteadyTime::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<long long>(left.count(), 0));
         }
-        pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
-        if (forKey && terminal_) fds[1].fd = terminal_->keyFd();
-        ::poll(fds, 2, static_cast<int>(timeout.count()));
+        pollfd fds[3] = {{signals_.wakeFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        if (forKey) {
+            fds[1].fd = keys_.wakeFd();
+            if (terminal_) fds[2].fd = terminal_->keyFd();
+        }
+        ::poll(fds, 3, timeout);
         signals_.drainWake();
-    }
-
-    void showText(bool clear) {
-        if (!terminal_ || frozen_) return;
-        const TerminalSize size = terminal_->size();
-        // The first drawing erases what the shell left on the terminal.
-        const bool erase = clear || !textDrawn_;
-        terminal_->write(erase ? screen_.clearAndDraw(*video_, size) : screen_.update(*video_, size));
-        terminal_->cursorAtLineStart(screen_.atLineStart());
-        textDrawn_ = true;
-        outputSinceText_ = false;
-    }
-
-    // Ending in the text mode, the shell's prompt comes where the text cursor is; `dying` of
-    // a signal, on a line of its own.
-    void restoreTerminal(bool dying = false) {
-        if (!terminal_ || terminalRestored_) return;
-        terminalRestored_ = true;
-        const bool atTextCursor = shown_ == DisplayMode::Text && !frozen_ && !outputSinceText_;
-        terminal_->restore(screen_.leave(*video_, terminal_->size(), atTextCursor, dying));
-    }
-
-    void shutDown(bool dying = false) {
-        window_.close();
-        restoreTerminal(dying);
     }
 
     std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
-    SdlWindow window_;
+    KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
-    TerminalScreen screen_;
+    TerminalText text_;
+    std::unique_ptr<PictureScreen> screen_;
     TerminalKeyDecoder terminalKeys_;
-    KeyTranslator windowKeys_;
-    std::deque<PcKey> typeAhead_;
+    ConsoleStreams console_;
     TickCounter ticks_;
-    LineReader stdinLines_;
     SteadyPaceTimer paceTimer_;
     AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }};
-
+    SteadyTime nextTerminalRead_{};
     DisplayMode shown_ = DisplayMode::Text;
-    bool frozen_ = false;  // the start-up display is back: the terminal keeps what it has
-    bool polledSinceSwitch_ = false;
-    bool closeQueued_ = false;
     bool reportedNoDisplay_ = false;
     bool stdoutOnTerminal_ = false;
-    bool outputSinceText_ = false;
-    bool terminalRestored_ = false;
-    bool textDrawn_ = false;
-    SteadyTime nextPump_{};
+
+    std::mutex endMutex_;
+    int endCode_ = 0;
+    int endSignal_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenHostBackend() {
-    // Before any descriptor is opened: none of ours may take the number of a closed standard one.
+std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen) {
     OpenClosedStandardDescriptors();
-    return std::make_unique<HostBackend>();
+    return std::make_unique<Host>(makeScreen);
 }
 
 }  // namespace tavik::platform

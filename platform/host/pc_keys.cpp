@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/host/codepage437.h"
-#include "platform/host/pc_keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace tavik::platform {
 namespace {

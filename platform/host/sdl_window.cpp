@@ -1,11 +1,20 @@
 #include "platform/host/sdl_window.h"
 
-#include <cstdlib>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
-#include "platform/host/picture_area.h"
-#include "platform/palette_convert.h"
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pc/colour_level.h"
 
 namespace tavik::platform {
+
+SdlWindow::SdlWindow() : shown_(std::make_unique<Frame>()) {}
+
+SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const char* title, std::string& why) {
     if (isOpen()) return true;
@@ -25,117 +34,131 @@ bool SdlWindow::open(const char* title, std::string& why) {
         close();
         return false;
     }
-    // Created at the desktop's size, which is right with and without a window manager; hidden
-    // until the renderer exists, since creating a GL renderer re-creates a shown window.
+    // Created at the desktop's size, which is right with and without a window manager.
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w,
-                               desktop.h,
-                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN |
-                                   SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!renderer_) {
+                               desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+    if (!window_) {
         why = SDL_GetError();
         close();
         return false;
     }
-    if (desktop.refresh_rate > 0) refresh_ = std::chrono::nanoseconds(1'000'000'000 / desktop.refresh_rate);
+    if (desktop.refresh_rate > 0) refresh_ = 1'000'000'000LL / desktop.refresh_rate;
+    // X11's own shared-memory image takes the rows as they are; SDL would otherwise put a GL
+    // texture in between. Wayland has only the texture.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, driver && std::strcmp(driver, "x11") == 0 ? "0" : "1");
     SDL_ShowCursor(SDL_DISABLE);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
-    changed_ = true;
-    lastPresent_ = {};
+    if (!takeSurface()) {
+        why = SDL_GetError();
+        close();
+        return false;
+    }
+    haveShown_ = false;
+    drawAll();
     return true;
 }
 
+void SdlWindow::hide() {
+    if (!window_) return;
+    // SDL leaves fullscreen before it hides a window, and on X11 then waits up to 100 ms for a
+    // window manager to answer, in vain when there is none. Withdrawn directly, it is gone at
+    // once; SDL's own tear-down follows when nobody waits for it.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        XWithdrawWindow(display, info.info.x11.window, DefaultScreen(display));
+        XSync(display, False);
+        return;
+    }
+    SDL_HideWindow(window_);
+}
+
+void SdlWindow::reveal() {
+    if (!window_) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        // SDL may not have seen the withdrawal yet, and would then take the window as shown.
+        Display* display = info.info.x11.display;
+        XMapRaised(display, info.info.x11.window);
+        XSync(display, False);
+    } else {
+        SDL_ShowWindow(window_);
+    }
+    SDL_RaiseWindow(window_);
+    // The keyboard is not given back on its own when there is no window manager.
+    SDL_SetWindowInputFocus(window_);
+    drawAll();
+}
+
 void SdlWindow::close() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
-    pictureWidth_ = pictureHeight_ = 0;
+    surface_ = nullptr;
+    haveShown_ = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlWindow::setPictureSize(int width, int height) {
-    if (!isOpen()) return;
-    if (width != pictureWidth_ || height != pictureHeight_) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        pictureWidth_ = width;
-        pictureHeight_ = height;
+bool SdlWindow::takeSurface() {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) return false;
+    if (surface_->format->BytesPerPixel != 4) {
+        SDL_SetError("the window's surface has %d bytes a pixel, not 4", surface_->format->BytesPerPixel);
+        surface_ = nullptr;
+        return false;
     }
-    changed_ = true;
+    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
+    return true;
 }
 
-SteadyTime SdlWindow::nextPresentation() const {
-    if (!changed_ || !isOpen()) return SteadyTime::max();
-    return lastPresent_ + refresh_;
+// The border black and the picture again, all of the window sent.
+void SdlWindow::drawAll() {
+    if (!surface_) return;
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    scaler_.forget();
+    if (haveShown_) {
+        const Frame copy = *shown_;  // rare: exposure and resizing only
+        present(copy);
+    }
+    SDL_UpdateWindowSurface(window_);
 }
 
-void SdlWindow::presentIfDue(const VideoMemory& video, SteadyTime now) {
-    if (changed_ && isOpen() && now >= lastPresent_ + refresh_) {
-        present(video);
-        lastPresent_ = now;
+void SdlWindow::present(const Frame& frame) {
+    if (!surface_) return;
+    std::array<std::uint32_t, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb6 c = frame.palette[i];
+        colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
     }
-}
-
-void SdlWindow::present(const VideoMemory& video) {
-    changed_ = false;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_ && video.width == pictureWidth_ && video.height == pictureHeight_) {
-        void* target = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &target, &pitch) == 0) {
-            ConvertToArgb(video, static_cast<std::uint32_t*>(target), pitch);
-            SDL_UnlockTexture(texture_);
-        }
-        int width = 0, height = 0;
-        SDL_GetRendererOutputSize(renderer_, &width, &height);  // pixels, also on HiDPI screens
-        const PixelRect area = PictureArea(width, height);
-        const SDL_Rect dest{area.x, area.y, area.w, area.h};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    }
-    SDL_RenderPresent(renderer_);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    const std::vector<PixelRect> bands = scaler_.draw(frame, colours);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (&frame != shown_.get()) *shown_ = frame;
+    haveShown_ = true;
+    if (bands.empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(bands.size());
+    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlWindow::handleOwn(const SDL_Event& event) {
-    if (event.type != SDL_WINDOWEVENT) return;
+    if (event.type != SDL_WINDOWEVENT || !isOpen()) return;
     switch (event.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            if (takeSurface()) drawAll();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
-            changed_ = true;
+            drawAll();
             break;
         default:
             break;
     }
-}
-
-void SdlWindow::pumpEvents(const EventHandler& handle) {
-    if (!isOpen()) return;
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (isOpen() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        handleOwn(event);
-        handle(event);
-    }
-}
-
-void SdlWindow::waitEvents(std::chrono::milliseconds timeout, const EventHandler& handle) {
-    if (!isOpen()) return;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout.count())) == 1) {
-        handleOwn(event);
-        handle(event);
-    }
-    pumpEvents(handle);
 }
 
 }  // namespace tavik::platform

@@ -1,57 +1,55 @@
-// The graphics screen: a desktop-fullscreen SDL window showing the indexed framebuffer through
-// the palette, in the 4:3 picture area with a black border, presented at most once a refresh.
+// The graphics picture in a desktop-fullscreen SDL window, in the 4:3 picture area with a black
+// border. Used from one thread only, the one that started the program.
+//
+// The picture is scaled by nearest neighbour straight into the window's own surface, and only
+// the rows that changed since the last frame are converted and sent to the display: no GL
+// texture, no renderer.
 #pragma once
 
 #include <SDL.h>
 
-#include <chrono>
-#include <functional>
+#include <memory>
 #include <string>
 
-#include "platform/host_clock.h"
-#include "platform/video_memory.h"
+#include "platform/host/frame.h"
+#include "platform/host/picture_scaler.h"
 
 namespace tavik::platform {
 
-using EventHandler = std::function<void(const SDL_Event&)>;
-
 class SdlWindow {
 public:
-    SdlWindow() = default;
-    ~SdlWindow() { close(); }
+    SdlWindow();
+    ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     // Starts SDL's video on X11 or Wayland (or the driver the user chose in SDL_VIDEODRIVER)
     // and shows the window, black. False with SDL's reason when it cannot.
     bool open(const char* title, std::string& why);
+    // Unmaps the window: what the user waits for. close() then tears SDL's video down.
+    void hide();
+    // Shown again after hide(), raised, with its picture.
+    void reveal();
     void close();
     bool isOpen() const { return window_ != nullptr; }
+    // The display's refresh interval in nanoseconds; 60 Hz when SDL does not know it.
+    long long refreshNanoseconds() const { return refresh_; }
 
-    // The framebuffer's size for the mode now shown.
-    void setPictureSize(int width, int height);
-    void markChanged() { changed_ = true; }
-    // Presents when the picture changed and a refresh interval has passed since the last time.
-    void presentIfDue(const VideoMemory& video, SteadyTime now);
-    // When a due presentation can next happen; the far future when nothing changed.
-    SteadyTime nextPresentation() const;
-
-    // Hands every pending event to `handle`; looks after exposure and resizing itself.
-    void pumpEvents(const EventHandler& handle);
-    // Sleeps up to `timeout` for an event, then hands over all that are pending.
-    void waitEvents(std::chrono::milliseconds timeout, const EventHandler& handle);
-
-private:
-    void present(const VideoMemory& video);
+    // Shows `frame`, sending only the rows that differ from the last one shown.
+    void present(const Frame& frame);
+    // Exposure and resizing: the whole picture again.
     void handleOwn(const SDL_Event& event);
 
+private:
+    bool takeSurface();
+    void drawAll();
+
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int pictureWidth_ = 0, pictureHeight_ = 0;
-    std::chrono::nanoseconds refresh_{16'666'667};
-    SteadyTime lastPresent_{};
-    bool changed_ = false;
+    SDL_Surface* surface_ = nullptr;
+    long long refresh_ = 16'666'667;
+    std::unique_ptr<Frame> shown_;  // the last frame presented
+    bool haveShown_ = false;
+    PictureScaler scaler_;
 };
 
 }  // namespace tavik::platform

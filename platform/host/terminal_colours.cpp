@@ -2,13 +2,13 @@
 
 #include <string_view>
 
+#include "platform/pc/colour_level.h"
+
 namespace tavik::platform {
 namespace {
 
 // The PC's colour bits are blue 1, green 2, red 4; the terminal's red 1, green 2, blue 4.
 int AnsiIndex(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
-
-int Level8(std::uint8_t level6) { return (level6 * 255 + 31) / 63; }
 
 void AppendColour(std::string& out, int pc, bool background, ColourDepth depth,
                   const std::array<Rgb6, 256>& palette) {

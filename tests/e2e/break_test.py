@@ -37,6 +37,28 @@ def terminal_ctrl_c_in_cycle(tavik, work, x, terminal):
     ends_with_farewell(run, x, terminal)
 
 
+def terminal_key_in_cycle(tavik, work, x, terminal):
+    """A letter typed in the terminal ends the cycle as one typed in the window does."""
+    run = Run(tavik, work, terminal)
+    into_the_cycle(x)
+    terminal.type("q")
+    ends_with_farewell(run, x, terminal)
+
+
+def terminal_key_in_report_wait(tavik, work, x, terminal):
+    """The report's key wait takes a key from the terminal too, with the window still open."""
+    run = Run(tavik, work, terminal)
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    x.run("xdotool", "windowfocus", "--sync", window)
+    x.key("ctrl+c")
+    wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 30)
+    check(x.visible_windows("^tavik$"), "the window closed before the key")
+    run.press_until_end(lambda: terminal.type("k"))
+    code, _ = run.wait_end()
+    check(code == 0, f"exit code {code}")
+    check(not x.visible_windows("^tavik$"), "the window is still there")
+
+
 def window_closed_in_cycle(tavik, work, x, terminal):
     """Closing the window during the cycle is the key that ends the show."""
     run = Run(tavik, work, terminal)
@@ -99,6 +121,8 @@ def ctrl_c_in_intro(when):
 
 SCENARIOS = {
     "terminal-ctrl-c-in-cycle": terminal_ctrl_c_in_cycle,
+    "terminal-key-in-cycle": terminal_key_in_cycle,
+    "terminal-key-in-report-wait": terminal_key_in_report_wait,
     "window-closed-in-cycle": window_closed_in_cycle,
     "window-closed-in-intro": window_closed_in_intro,
     "sigterm": ending_signal(signal.SIGTERM),

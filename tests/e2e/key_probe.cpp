@@ -4,25 +4,29 @@
 #include <string>
 
 #include "platform/host/host_backend.h"
+#include "platform/host/window_screen.h"
 
 using namespace tavik::platform;
 
 int main() {
-    auto backend = OpenHostBackend();
-    std::string why;
-    if (!backend->canShow(DisplayMode::Graphics640, why)) return 2;
-    VideoMemory& video = backend->video();
-    video.mode = DisplayMode::Graphics640;
-    video.width = 640;
-    video.height = 480;
-    backend->switchMode(DisplayMode::Graphics640);
-    backend->setSystemBreakHandling(false);
-    for (;;) {
-        const PcKey key = backend->waitKey();
-        std::printf("%d %d\n", key.code, key.scan);
-        std::fflush(stdout);
-        if (key.code == 27) break;
-    }
-    backend->restoreConsole();
-    backend->setSystemBreakHandling(true);
+    auto backend = OpenHostBackend([](KeyQueue& keys) { return std::make_unique<WindowScreen>(keys); });
+    backend->run([&] {
+        std::string why;
+        if (!backend->canShow(DisplayMode::Graphics640, why)) return 2;
+        VideoMemory& video = backend->video();
+        video.mode = DisplayMode::Graphics640;
+        video.width = 640;
+        video.height = 480;
+        backend->switchMode(DisplayMode::Graphics640);
+        backend->setSystemBreakHandling(false);
+        for (;;) {
+            const auto key = backend->waitKey();
+            if (!key) return 0;
+            std::printf("%d %d\n", key->code, key->scan);
+            std::fflush(stdout);
+            if (key->code == 27) break;
+        }
+        backend->setSystemBreakHandling(true);
+        return 0;
+    });
 }

@@ -17,7 +17,8 @@ import subprocess
 import sys
 import time
 
-from harness import Run, TestFailure, check, children_of, close_window, into_the_cycle, main_of, program_of, wait_until
+from harness import (Run, TestFailure, check, children_of, close_window, cycle_frame, into_the_cycle, main_of,
+                     program_of, wait_until)
 
 FAREWELL = "Thanks For using my Screen Saver!"
 FAREWELL_LINES = [
@@ -278,25 +279,44 @@ def write_to_pane(terminal, text):
         os.close(fd)
 
 
-def stop_and_continue(run, terminal, while_stopped=lambda: None):
-    """SIGTSTP (what Ctrl+Z sends): the terminal as found while stopped; continued, raw again."""
+def stop_and_continue(run, terminal, while_stopped=lambda: None, x=None):
+    """SIGTSTP (what Ctrl+Z sends): the terminal as found and the window (`x`) hidden while
+    stopped; continued, raw again and the window back."""
     pid = run.pid()
     os.kill(pid, signal.SIGTSTP)
     wait_until("the stop", lambda: state_of(pid) == "T", 10)
     check(pane_settings(terminal) == run.settings_before(), "the terminal is not as found while stopped")
     check(terminal.tmux("display", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1",
           "the cursor is hidden while stopped")
+    if x:
+        check(not x.visible_windows("^tavik$"), "the window shows while stopped")
     while_stopped()
     os.kill(pid, signal.SIGCONT)
     wait_until("raw mode again", lambda: pane_settings(terminal) != run.settings_before(), 10)
     check(state_of(pid) != "T", "still stopped")
+    if x:
+        window(x)
 
 
 def stopped_and_continued_in_cycle(tavik, work, x, terminal):
-    """The show goes on to its end after a stop."""
+    """The cycle goes on after a stop, and a key ends it."""
     run = ShRun(tavik, work, terminal)
     into_the_cycle(x)
-    stop_and_continue(run, terminal)
+    stop_and_continue(run, terminal, x=x)
+    first = cycle_frame(x)
+    wait_until("the cycle going on", lambda: (lambda shot: shot and shot.red != first.red)(cycle_frame(x)), 10)
+    x.key("space")
+    ended(run, 0)
+    check(terminal.lines()[0] == FAREWELL, "no farewell")
+
+
+def stopped_and_continued_in_intro(tavik, work, x, terminal):
+    """The intro goes on from where it was stopped: its input, then the cycle."""
+    run = ShRun(tavik, work, terminal)
+    in_the_intro(x, terminal)
+    stop_and_continue(run, terminal, x=x)
+    x.key("Return")
+    wait_until("the pattern cycle", lambda: cycle_frame(x), 40)
     x.key("space")
     ended(run, 0)
     check(terminal.lines()[0] == FAREWELL, "no farewell")
@@ -425,7 +445,7 @@ def open_files(limit):
     """So few descriptors: one line naming the cause, never a hang."""
     def row(tavik, work, x, terminal):
         run = ShRun(tavik, work, terminal, (f"(ulimit -n {limit}; exec", ")"))
-        if limit < 6:
+        if limit < 7:  # the standard three, the terminal, the signal pipe and the key queue's wake-up
             ended(run, 1)
             check(f"tavik: cannot start: too many open files (ulimit -n is {limit})" in terminal.screen(),
                   "no cause:\n" + terminal.screen())
@@ -472,6 +492,7 @@ ROWS = {
     "sigtrap-in-cycle": signal_in(in_the_cycle, signal.SIGTRAP, (NO_CORE, "")),
     "stack-overflow": stack_overflow,
     "stopped-and-continued-in-cycle": stopped_and_continued_in_cycle,
+    "stopped-and-continued-in-intro": stopped_and_continued_in_intro,
     "stopped-and-continued-in-key-wait": stopped_and_continued_in_key_wait,
     "stopped-then-bg": stopped_then_sent_to_the_background,
     "background-start-key-in-cycle": started_in_the_background("key"),
@@ -483,6 +504,7 @@ ROWS = {
     "open-files-4": open_files(4),
     "open-files-5": open_files(5),
     "open-files-6": open_files(6),
+    "open-files-7": open_files(7),
     "input-a-directory": input_a_directory,
 }
 

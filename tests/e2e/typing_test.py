@@ -54,8 +54,7 @@ def held_in_intro(tavik, work, x, terminal):
         wait_until("the bell for a full line", lambda: os.path.exists(output) and b"\a" in open(output, "rb").read(), 30)
     finally:
         x.run("xdotool", "keyup", "a")
-    x.key("Return")
-    wait_until("the pattern cycle", lambda: into_the_cycle(x), 30)
+    into_the_cycle(x)  # its Return ends the input; a second one would end the cycle
     x.key("space")
     ended(run, 0)
     check(terminal.lines()[0] == FAREWELL, "no farewell")

@@ -1,9 +1,8 @@
-#include "runtime/default_palettes.h"
+#include "platform/pc/palettes.h"
 
-namespace tavik::palettes {
+namespace tavik::platform::palettes {
 namespace {
 
-using platform::Rgb6;
 
 constexpr std::array<Rgb6, 16> kSixteen{{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
@@ -55,4 +54,8 @@ constexpr Palette kTwoFiftySixPalette = MakeTwoFiftySix();
 const Palette& SixteenColours() { return kSixteenPalette; }
 const Palette& TwoFiftySixColours() { return kTwoFiftySixPalette; }
 
-}  // namespace tavik::palettes
+const Palette& DefaultPalette(DisplayMode mode) {
+    return mode == DisplayMode::Graphics320 ? kTwoFiftySixPalette : kSixteenPalette;
+}
+
+}  // namespace tavik::platform::palettes

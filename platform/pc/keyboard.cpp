@@ -1,12 +1,15 @@
-#include "platform/host/pc_keyboard.h"
+#include "platform/pc/keyboard.h"
 
 #include <array>
 #include <string_view>
+
+#include "platform/pc/scan_codes.h"
 
 namespace tavik::platform {
 namespace {
 
 using Code = std::optional<PcKey>;
+using namespace scan;
 
 constexpr Code C(std::uint8_t code, std::uint8_t scan) { return PcKey{code, scan}; }
 constexpr Code X(std::uint8_t scan) { return PcKey{0, scan}; }
@@ -18,7 +21,7 @@ struct Forms {
 
 // Indexed by PcSpecialKey. Shift leaves the grey keys as they are.
 const std::array<Forms, 32> kSpecial = {{
-    {C(27, 1), C(27, 1), C(27, 1), X(1)},            // Esc
+    {kEscKey, kEscKey, kEscKey, X(kEsc)},            // Esc
     {C(8, 14), C(8, 14), C(127, 14), X(14)},         // Backspace
     {C(9, 15), X(15), X(148), X(165)},               // Tab
     {C(13, 28), C(13, 28), C(10, 28), X(28)},        // Enter
@@ -35,16 +38,16 @@ const std::array<Forms, 32> kSpecial = {{
     {X(68), X(93), X(103), X(113)},                  // F10
     {X(133), X(135), X(137), X(139)},                // F11
     {X(134), X(136), X(138), X(140)},                // F12
-    {X(71), X(71), X(119), X(151)},                  // Home
-    {X(72), X(72), X(141), X(152)},                  // Up
-    {X(73), X(73), X(132), X(153)},                  // PgUp
-    {X(75), X(75), X(115), X(155)},                  // Left
-    {X(77), X(77), X(116), X(157)},                  // Right
-    {X(79), X(79), X(117), X(159)},                  // End
-    {X(80), X(80), X(145), X(160)},                  // Down
-    {X(81), X(81), X(118), X(161)},                  // PgDn
-    {X(82), X(82), X(146), X(162)},                  // Ins
-    {X(83), X(83), X(147), X(163)},                  // Del
+    {X(kHome), X(kHome), X(119), X(151)},            // Home
+    {X(kUp), X(kUp), X(141), X(152)},                // Up
+    {X(kPageUp), X(kPageUp), X(132), X(153)},        // PgUp
+    {X(kLeft), X(kLeft), X(115), X(155)},            // Left
+    {X(kRight), X(kRight), X(116), X(157)},          // Right
+    {X(kEnd), X(kEnd), X(117), X(159)},              // End
+    {X(kDown), X(kDown), X(145), X(160)},            // Down
+    {X(kPageDown), X(kPageDown), X(118), X(161)},    // PgDn
+    {X(kInsert), X(kInsert), X(146), X(162)},        // Ins
+    {X(kDelete), X(kDelete), X(147), X(163)},        // Del
     {X(76), X(76), X(143), kDropped},                // keypad 5 without NumLock
     {C('/', 53), C('/', 53), X(149), X(164)},        // keypad /
     {C('*', 55), C('*', 55), X(150), X(55)},         // keypad *
