@@ -16,6 +16,7 @@
 #include "platform/host/console_streams.h"
 #include "platform/host/descriptor_room.h"
 #include "platform/host/signals.h"
+#include "platform/host/sudden_end.h"
 #include "platform/host/terminal_device.h"
 #include "platform/host/terminal_keys.h"
 #include "platform/host/terminal_text.h"
@@ -61,6 +62,8 @@ public:
             signal = endSignal_;
         }
         screen_->shutDown();
+        // Too late: the deadline ended the run while the screen did not answer.
+        if (!ClaimTheEnd()) for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         text_.restore(*video_, shown_ == DisplayMode::Text, signal != 0);
         signals_.forgetTerminal();
         std::fflush(nullptr);
@@ -74,6 +77,7 @@ public:
             endCode_ = code;
             endSignal_ = signal;
         }
+        deadline_.arm(code);
         screen_->stop();
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
@@ -237,6 +241,8 @@ private:
     // After a stop (also one the run could not see, SIGSTOP), in the foreground: raw mode again,
     // the text screen over whatever the shell wrote meanwhile, the screen shown again.
     void takeTerminalAgain() {
+        // A display lost or a deadline met on another thread has given the terminal back.
+        if (EndIsClaimed()) return;
         text_.takeFromShell(*video_, shown_ == DisplayMode::Text);
         screen_->showAfterStop();
     }
@@ -268,6 +274,7 @@ private:
 
     std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
+    EndDeadline deadline_{signals_};
     KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;

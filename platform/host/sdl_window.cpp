@@ -8,9 +8,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/sudden_end.h"
 #include "platform/pc/colour_level.h"
 
 namespace tavik::platform {
+namespace {
+
+// Xlib would print its own message and exit with the terminal still raw. Neither runs in a
+// signal handler: Xlib calls them from the thread that found the fault, the main thread.
+int OnLostDisplay(Display*) { EndForLostDisplay(); }
+int OnProtocolError(Display*, XErrorEvent*) { EndForLostDisplay(); }
+
+// SDL puts its own handlers in while it starts; ours replace them once it has.
+void TakeXErrors() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    XSetIOErrorHandler(OnLostDisplay);
+    XSetErrorHandler(OnProtocolError);
+}
+
+}  // namespace
 
 SdlWindow::SdlWindow() : shown_(std::make_unique<Frame>()) {}
 
@@ -28,6 +45,7 @@ bool SdlWindow::open(const char* title, std::string& why) {
         why = SDL_GetError();
         return false;
     }
+    TakeXErrors();
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
         why = SDL_GetError();
@@ -56,6 +74,7 @@ bool SdlWindow::open(const char* title, std::string& why) {
         return false;
     }
     haveShown_ = false;
+    TakeXErrors();
     drawAll();
     return true;
 }

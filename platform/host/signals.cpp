@@ -1,12 +1,14 @@
 #include "platform/host/signals.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,7 +42,9 @@ std::atomic<int> interrupts{0};
 std::atomic<int> endSignal{0};
 std::atomic<bool> stopAsked{false};
 std::atomic<bool> continued{false};
-int wakePipe[2] = {-1, -1};
+// Eventfds, one descriptor each where the limit may be a handful.
+int wakeEvent = -1;
+int endEvent = -1;  // never drained
 struct sigaction saved[NSIG];
 bool changed[NSIG];
 bool ignoredAtStart[NSIG];
@@ -54,12 +58,14 @@ char crashBytes[64];
 std::size_t crashLength = 0;
 std::atomic<bool> crashLineEnd{false};
 
-void Wake() {
+void Signal(int event) {
     const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(event, &one, sizeof one);
     errno = saved;
 }
+
+void Wake() { Signal(wakeEvent); }
 
 void OnInterrupt(int) {
     interrupts.fetch_add(1, std::memory_order_relaxed);
@@ -70,6 +76,7 @@ void OnEnd(int signal) {
     int none = 0;
     endSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
     Wake();
+    Signal(endEvent);
 }
 
 void OnStop(int) {
@@ -85,12 +92,7 @@ void OnContinue(int) {
 // Only async-signal-safe calls: the process may be in any state. SIGTTOU is blocked while
 // this runs, so that a run in the background is not stopped by putting the terminal back.
 void OnCrash(int signal) {
-    const int fd = crashTerminal.exchange(-1, std::memory_order_acquire);
-    if (fd >= 0) {
-        [[maybe_unused]] ssize_t n = ::write(fd, crashBytes, crashLength);
-        if (crashLineEnd.load(std::memory_order_relaxed)) n = ::write(fd, "\r\n", 2);
-        ::tcsetattr(fd, TCSANOW, &crashSettings);
-    }
+    SignalTraps::PutTerminalBack();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -141,14 +143,18 @@ void InterruptIsKey(bool on) {
     interruptTrapped = on;
 }
 
-void Release() {
-    if (wakePipe[0] < 0) return;
+void UntrapAll() {
     crashTerminal.store(-1, std::memory_order_release);
     for (int signal = 1; signal < NSIG; ++signal) Untrap(signal);
     interruptTrapped = false;
-    for (int& fd : wakePipe) {
-        ::close(fd);
-        fd = -1;
+}
+
+void Release() {
+    if (wakeEvent < 0) return;
+    UntrapAll();
+    for (int* event : {&wakeEvent, &endEvent}) {
+        if (*event >= 0) ::close(*event);
+        *event = -1;
     }
 }
 
@@ -173,7 +179,14 @@ void SignalTraps::GiveThreadAnAlternateStack() {
 }
 
 SignalTraps::SignalTraps() {
-    if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) throw StartFailure(CauseOf(errno));
+    wakeEvent = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeEvent < 0) throw StartFailure(CauseOf(errno));
+    endEvent = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (endEvent < 0) {
+        const int error = errno;
+        Release();
+        throw StartFailure(CauseOf(error));
+    }
     GiveThreadAnAlternateStack();
     for (int signal = 1; signal < NSIG; ++signal) {
         const SignalRole role = RoleOf(signal);
@@ -201,12 +214,15 @@ bool SignalTraps::takeStopRequest() { return stopAsked.exchange(false, std::memo
 
 bool SignalTraps::takeContinued() { return continued.exchange(false, std::memory_order_relaxed); }
 
-int SignalTraps::wakeFd() const { return wakePipe[0]; }
+int SignalTraps::wakeFd() const { return wakeEvent; }
+
+int SignalTraps::endFd() const { return endEvent; }
+
+void SignalTraps::startEnding() { Signal(endEvent); }
 
 void SignalTraps::drainWake() {
-    char buffer[64];
-    while (wakePipe[0] >= 0 && ::read(wakePipe[0], buffer, sizeof buffer) > 0) {
-    }
+    std::uint64_t count = 0;
+    if (wakeEvent >= 0) [[maybe_unused]] ssize_t n = ::read(wakeEvent, &count, sizeof count);
 }
 
 void SignalTraps::restoreOnCrash(int terminalFd, const termios& settings, std::string_view bytes) {
@@ -218,6 +234,20 @@ void SignalTraps::restoreOnCrash(int terminalFd, const termios& settings, std::s
 }
 
 void SignalTraps::forgetTerminal() { crashTerminal.store(-1, std::memory_order_release); }
+
+void SignalTraps::PutTerminalBack() {
+    const int fd = crashTerminal.exchange(-1, std::memory_order_acquire);
+    if (fd < 0) return;
+    // Not stopped by SIGTTOU when in the background meanwhile.
+    sigset_t ttou, before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &before);
+    [[maybe_unused]] ssize_t n = ::write(fd, crashBytes, crashLength);
+    if (crashLineEnd.load(std::memory_order_relaxed)) n = ::write(fd, "\r\n", 2);
+    ::tcsetattr(fd, TCSANOW, &crashSettings);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 void SignalTraps::crashEndsLine(bool on) { crashLineEnd.store(on, std::memory_order_relaxed); }
 
@@ -232,8 +262,16 @@ void SignalTraps::stopNow() {
 }
 
 void SignalTraps::dieOf(int signal) {
-    Release();
-    ::signal(signal, SIG_DFL);
+    // The wake-ups stay open: another thread may still wait on them for the moment left.
+    UntrapAll();
+    DieNowOf(signal);
+}
+
+void SignalTraps::DieNowOf(int signal) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);

@@ -26,7 +26,7 @@ SignalRole RoleOf(int signal);
 // so that a stack overflow still puts the terminal back.
 class SignalTraps {
 public:
-    // Throws std::system_error when the process has no descriptor left for its wake-up pipe.
+    // Throws StartFailure when the process has no descriptor left for its two wake-ups.
     SignalTraps();
     ~SignalTraps();
     SignalTraps(const SignalTraps&) = delete;
@@ -46,16 +46,25 @@ public:
     // Readable after any caught signal; for waits that must wake for one.
     int wakeFd() const;
     void drainWake();
+    // Readable from the first request to end on, for good: an end signal or startEnding().
+    int endFd() const;
+    void startEnding();
     // What a crash writes to the terminal (cut at 63 bytes) and the settings it puts back;
     // -1 for none. Both are copied.
     void restoreOnCrash(int terminalFd, const termios& settings, std::string_view bytes);
     void forgetTerminal();
+    // What a crash does to the terminal, at most once for all callers; async-signal-safe, for
+    // any thread when the run's own end cannot be waited for.
+    static void PutTerminalBack();
     // Whether a crash also ends the line the terminal's cursor is on.
     void crashEndsLine(bool on);
     // Stops the process as SIGTSTP would have; returns once it is continued.
     void stopNow();
     // Puts back every disposition it changed, then dies of `signal` as the parent expects.
     [[noreturn]] void dieOf(int signal);
+    // Dies of `signal` at once, the other traps left as they are; for any thread, when the run's
+    // own way out cannot be waited for.
+    [[noreturn]] static void DieNowOf(int signal);
 };
 
 }  // namespace tavik::platform

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/host/descriptor_room.h"
 #include "platform/host/signals.h"
@@ -33,6 +35,22 @@ public:
 private:
     sigset_t before_;
 };
+
+// The settings put and read back, again when a signal broke the call or they did not take.
+bool Apply(int fd, const termios& settings) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        termios now{};
+        if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (::tcgetattr(fd, &now) == 0 && now.c_iflag == settings.c_iflag && now.c_lflag == settings.c_lflag &&
+            std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(settings.c_cc))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -147,7 +165,7 @@ void TerminalDevice::giveBack(std::string_view lastBytes) {
     if (!raw_) return;
     raw_ = false;
     // TCSANOW keeps what was typed ahead for the shell.
-    ::tcsetattr(fd_, TCSANOW, &found_);
+    Apply(fd_, found_);
     if (signals_) signals_->forgetTerminal();
 }
 

@@ -303,7 +303,7 @@ def stopped_and_continued_in_cycle(tavik, work, x, terminal):
     run = ShRun(tavik, work, terminal)
     into_the_cycle(x)
     stop_and_continue(run, terminal, x=x)
-    first = cycle_frame(x)
+    first = wait_until("the cycle shown again", lambda: cycle_frame(x), 10)
     wait_until("the cycle going on", lambda: (lambda shot: shot and shot.red != first.red)(cycle_frame(x)), 10)
     x.key("space")
     ended(run, 0)
@@ -467,6 +467,64 @@ def input_a_directory(tavik, work, x, terminal):
     check("tavik: standard input cannot be read: Is a directory" in screen, "no cause:\n" + screen)
     check("Input past end of file in module TAVIK" in screen, "no report on the terminal")
 
+LOST_DISPLAY = "tavik: lost the connection to the display"
+LOST_DISPLAY_EXIT = 3
+
+
+def lost_display(stage, how):
+    """The display gone under the run: the terminal put back, one line, its own exit code."""
+    def row(tavik, work, x, terminal):
+        run = ShRun(tavik, work, terminal)
+        stage(x, terminal)
+        if how == "server-killed":
+            x.process.kill()  # this test's own Xvfb
+        else:
+            x.run("xdotool", "windowkill", window(x))
+        ended(run, LOST_DISPLAY_EXIT)
+        screen = terminal.screen()
+        check(screen.count(LOST_DISPLAY) == 1, "not one lost-display line:\n" + screen)
+        check("X connection" not in screen and "XIO" not in screen, "Xlib's own message:\n" + screen)
+    return row
+
+
+def signal_while_display_frozen(number):
+    """The X server stopped: the end cannot wait for the window, and comes anyway."""
+    def row(tavik, work, x, terminal):
+        run = ShRun(tavik, work, terminal)
+        into_the_cycle(x)
+        os.kill(x.process.pid, signal.SIGSTOP)  # this test's own Xvfb
+        try:
+            time.sleep(0.2)  # the window's next frame waits for the server
+            sent = time.time()
+            os.kill(run.pid(), number)
+            got, at = run.wait_end(10)
+            check(x.process.poll() is None and state_of(x.process.pid) == "T", "the X server is not stopped")
+            print(f"{signal.Signals(number).name} to the end with the display stopped: {at - sent:.3f} s")
+            check(got == 128 + number, f"exit code {got}, not {128 + number}")
+        finally:
+            os.kill(x.process.pid, signal.SIGCONT)
+    return row
+
+
+def small_address_space(tavik, work, x, terminal):
+    """ulimit -v 200000 (the GL driver's requests once failed there): the show, or else the
+    refused graphics mode or the lost display, the terminal put back each way."""
+    run = ShRun(tavik, work, terminal, ("(ulimit -v 200000; exec", ")"))
+    exit_time = os.path.join(work, "exit_time")
+    wait_until("the window or the end", lambda: x.visible_windows("^tavik$") or os.path.exists(exit_time), 20)
+    if not os.path.exists(exit_time):
+        into_the_cycle(x)
+        x.key("space")
+        ended(run, 0)
+        check(terminal.lines()[0] == FAREWELL, "no farewell")
+        print("the show ran in 200000 KiB")
+        return
+    got, _ = run.wait_end()
+    screen = terminal.screen()
+    refused = got == 0 and "Illegal function call in module TAVIK" in screen
+    lost = got == LOST_DISPLAY_EXIT and screen.count(LOST_DISPLAY) == 1
+    check(refused or lost, f"exit code {got}:\n{screen}")
+
 ROWS = {
     "key-in-cycle": key_in_cycle,
     "report-from-redirected-input": report_from_redirected_input,
@@ -506,6 +564,12 @@ ROWS = {
     "open-files-6": open_files(6),
     "open-files-7": open_files(7),
     "input-a-directory": input_a_directory,
+    "display-killed-in-input": lost_display(in_the_input, "server-killed"),
+    "display-killed-in-cycle": lost_display(in_the_cycle, "server-killed"),
+    "window-killed-in-cycle": lost_display(in_the_cycle, "window-killed"),
+    "sigterm-display-frozen": signal_while_display_frozen(signal.SIGTERM),
+    "sighup-display-frozen": signal_while_display_frozen(signal.SIGHUP),
+    "small-address-space": small_address_space,
 }
 
 

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/host/descriptor_room.h"
+#include "platform/host/sudden_end.h"
 
 namespace tavik::platform {
 namespace {
@@ -80,6 +82,46 @@ TEST(SignalTraps, AnEndIsAskedForThenDiedOf) {
         },
         &code);
     EXPECT_EQ(died, SIGUSR1) << "exit " << code;
+}
+
+// The run's threads held (as by a display that does not answer): the deadline puts the
+// terminal back and dies of the signal; an end the run claimed itself is left to it.
+TEST(EndDeadline, AnEndThatIsHeldIsFinishedInTime) {
+    int terminal[2];
+    ASSERT_EQ(::pipe(terminal), 0);
+    int code = 0;
+    const int died = ChildEnd(
+        [&] {
+            SignalTraps traps;
+            EndDeadline deadline(traps);
+            traps.restoreOnCrash(terminal[1], termios{}, "back");
+            ::raise(SIGTERM);
+            ::sleep(5);
+            ::_exit(10);
+        },
+        &code);
+    ::close(terminal[1]);
+    char got[16] = {};
+    const ssize_t n = ::read(terminal[0], got, sizeof got);
+    ::close(terminal[0]);
+    EXPECT_EQ(died, SIGTERM) << "exit " << code;
+    EXPECT_EQ(std::string(got, n > 0 ? n : 0), "back");
+}
+
+TEST(EndDeadline, AnEndTheRunClaimedIsItsOwn) {
+    int code = -1;
+    const int died = ChildEnd(
+        [] {
+            SignalTraps traps;
+            EndDeadline deadline(traps);
+            deadline.arm(5);
+            if (!ClaimTheEnd()) ::_exit(10);
+            std::this_thread::sleep_for(EndDeadline::kEndDeadline * 2);
+            ::_exit(7);
+        },
+        &code);
+    EXPECT_EQ(died, 0);
+    EXPECT_EQ(code, 7);
 }
 
 TEST(SignalTraps, WhatTheParentIgnoredStaysIgnored) {
