@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/options.h"
 #include "platform/host/first_open_screen.h"
 #include "platform/host/foreign_screen.h"
+#include "platform/host/descriptor_room.h"
 #include "platform/host/host_backend.h"
 #include "platform/host/terminal_picture_screen.h"
 #include "platform/host/window_screen.h"
@@ -52,22 +54,28 @@ int main(int argc, char** argv) {
         case app::Action::Show:
             break;
     }
-    if (const auto saverWindow = SaverWindow(options)) {
-        // The screen saver: the cycle alone in the daemon's window.
+    // Any failure to start (too few descriptors for the keys' wake-up): one line, no show.
+    try {
+        if (const auto saverWindow = SaverWindow(options)) {
+            // The screen saver: the cycle alone in the daemon's window.
+            auto backend = platform::OpenHostBackend(
+                [id = *saverWindow](platform::KeyQueue& keys) { return std::make_unique<platform::ForeignScreen>(keys, id); },
+                platform::HostSettings{.speed = options.speed, .screenSaver = true});
+            backend->run([&] { return RunProgram(CycleDriver, *backend); });
+        }
+        // The screens: for the graphics modes the window, else (or when asked) the terminal; the
+        // terminal for the text mode.
         auto backend = platform::OpenHostBackend(
-            [id = *saverWindow](platform::KeyQueue& keys) { return std::make_unique<platform::ForeignScreen>(keys, id); },
-            platform::HostSettings{.speed = options.speed, .screenSaver = true});
-        backend->run([&] { return RunProgram(CycleDriver, *backend); });
+            [&](platform::KeyQueue& keys) -> std::unique_ptr<platform::PictureScreen> {
+                auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
+                if (options.inTerminal) return terminal;
+                return std::make_unique<platform::FirstOpenScreen>(
+                    std::make_unique<platform::WindowScreen>(keys, options.displayIndex), std::move(terminal));
+            },
+            platform::HostSettings{.speed = options.speed});
+        backend->run([&] { return RunProgram(ShowDriver, *backend); });
+    } catch (const platform::StartFailure& failure) {
+        std::fprintf(stderr, "tavik: cannot start: %s\n", failure.what());
+        return app::kCannotStartExit;
     }
-    // The screens: for the graphics modes the window, else (or when asked) the terminal; the
-    // terminal for the text mode.
-    auto backend = platform::OpenHostBackend(
-        [&](platform::KeyQueue& keys) -> std::unique_ptr<platform::PictureScreen> {
-            auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
-            if (options.inTerminal) return terminal;
-            return std::make_unique<platform::FirstOpenScreen>(
-                std::make_unique<platform::WindowScreen>(keys, options.displayIndex), std::move(terminal));
-        },
-        platform::HostSettings{.speed = options.speed});
-    backend->run([&] { return RunProgram(ShowDriver, *backend); });
 }

@@ -40,5 +40,7 @@ std::string UsageText();
 std::string VersionText();
 
 inline constexpr int kBadUsageExit = 2;
+// The machine does not give what the run needs, such as descriptors to open.
+inline constexpr int kCannotStartExit = 1;
 
 }  // namespace tavik::app

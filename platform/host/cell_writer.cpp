@@ -122,6 +122,7 @@ private:
                 out_ += background ? "48;5;" : "38;5;";
                 AppendNumber(out_, c);
                 break;
+            case ColourDepth::Monochrome:  // not for pictures: drawn as the 16
             case ColourDepth::Ansi16:
                 AppendNumber(out_, (c < 8 ? 30 : 82) + (background ? 10 : 0) + c);
                 break;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "platform/host/descriptor_room.h"
 
 namespace tavik::platform {
 
@@ -32,6 +35,7 @@ std::optional<std::string> LineReader::next(const std::function<void()>& afterRe
         start_ = end_ = 0;
         if (n > 0) end_ = static_cast<std::size_t>(n);
         else if (n == 0 || errno != EINTR) ended_ = true;
+        if (n < 0 && errno != EINTR) failure_ = errno;
         afterRead();
     }
 }
@@ -43,6 +47,10 @@ void WriteAll(int fd, std::string_view bytes) {
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+void ReportUnreadableInput(int error) {
+    WriteAll(STDERR_FILENO, "tavik: standard input cannot be read: " + CauseOf(error) + "\n");
 }
 
 }  // namespace tavik::platform

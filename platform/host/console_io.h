@@ -18,6 +18,8 @@ public:
     // read, also one that a signal broke, so that a request to end is honoured while a long
     // line streams in.
     std::optional<std::string> next(const std::function<void()>& afterRead);
+    // The error that ended the input early (EISDIR for a directory), 0 for a true end.
+    int failure() const { return failure_; }
 
 private:
     int fd_;
@@ -25,9 +27,13 @@ private:
     char chunk_[4096];
     std::size_t start_ = 0, end_ = 0;  // read and not yet taken
     bool ended_ = false;
+    int failure_ = 0;
 };
 
 // All of `bytes`, unless the descriptor is gone.
 void WriteAll(int fd, std::string_view bytes);
+
+// One line on standard error: standard input failed with `error` and cannot be read.
+void ReportUnreadableInput(int error);
 
 }  // namespace tavik::platform

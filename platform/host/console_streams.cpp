@@ -13,7 +13,9 @@ bool ConsoleStreams::stdinIsConsole() const { return ::isatty(STDIN_FILENO) == 1
 bool ConsoleStreams::stdoutIsConsole() const { return ::isatty(STDOUT_FILENO) == 1; }
 
 std::optional<std::string> ConsoleStreams::readLine(const std::function<void()>& afterRead) {
-    return stdinLines_.next(afterRead);
+    auto line = stdinLines_.next(afterRead);
+    if (!line && stdinLines_.failure()) ReportUnreadableInput(stdinLines_.failure());
+    return line;
 }
 
 bool ConsoleStreams::write(std::string_view bytes, bool terminalIsStdout) {

@@ -17,6 +17,7 @@ public:
     bool stdinIsConsole() const;
     bool stdoutIsConsole() const;
     // One line of standard input, cut to the services' longest; `afterRead` as LineReader has it.
+    // Input that fails (a directory) ends as at its end, with the cause on standard error.
     std::optional<std::string> readLine(const std::function<void()>& afterRead);
     // True when the bytes went to the terminal the text screen is drawn on.
     bool write(std::string_view bytes, bool terminalIsStdout);

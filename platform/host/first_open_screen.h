@@ -20,6 +20,8 @@ public:
     void markChanged() override { chosen().markChanged(); }
     void offer(const VideoMemory& video, SteadyTime now) override { chosen().offer(video, now); }
     SteadyTime nextOffer() const override { return chosen().nextOffer(); }
+    void hideForStop() override { chosen().hideForStop(); }
+    void showAfterStop() override { chosen().showAfterStop(); }
     void stop() override;
 
     void serve() override;

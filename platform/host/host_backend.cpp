@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,9 @@
 #include "platform/adapter_pace.h"
 #include "platform/host/console_io.h"
 #include "platform/host/console_streams.h"
+#include "platform/host/descriptor_room.h"
 #include "platform/host/signals.h"
+#include "platform/host/sudden_end.h"
 #include "platform/host/terminal_device.h"
 #include "platform/host/terminal_keys.h"
 #include "platform/host/terminal_text.h"
@@ -31,6 +34,9 @@ using namespace std::chrono_literals;
 // How often the drawing calls look at the terminal's keys: at once for a person, and seldom
 // enough that a drawing call does not pay for a read.
 constexpr auto kTerminalReadInterval = 1ms;
+// With fewer free descriptors than this, a screen that does not open is taken to have failed
+// for want of them: an X connection, the graphics driver's devices and the libraries it loads.
+constexpr int kScreenDescriptors = 8;
 
 // SignalTraps' ending signals and the interrupt.
 sigset_t AskingSignals() {
@@ -49,7 +55,7 @@ public:
           text_(terminal_.get()),
           screen_(makeScreen(keys_)) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
-        if (terminal_) signals_.restoreOnCrash(terminal_->fd(), terminal_->settingsAsFound());
+        text_.guardWith(signals_);
         if (settings_.screenSaver) signals_.interruptIsKey(true);
     }
 
@@ -60,6 +66,7 @@ public:
         ::pthread_sigmask(SIG_BLOCK, &asking, nullptr);
         std::thread showThread([this, show, asking] {
             ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);
+            SignalTraps::GiveThreadAnAlternateStack();
             const int code = show();
             leave(code, 0);
         });
@@ -72,7 +79,9 @@ public:
             signal = endSignal_;
         }
         screen_->shutDown();
-        text_.restore(*video_, shown_ == DisplayMode::Text);
+        // Too late: the deadline ended the run while the screen did not answer.
+        if (!ClaimTheEnd()) for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        text_.restore(*video_, shown_ == DisplayMode::Text, signal != 0);
         signals_.forgetTerminal();
         std::fflush(nullptr);
         if (signal != 0) {
@@ -88,6 +97,7 @@ public:
             endCode_ = code;
             endSignal_ = signal;
         }
+        deadline_.arm(code);
         screen_->stop();
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
@@ -97,6 +107,7 @@ public:
     bool canShow(DisplayMode mode, std::string& why) override {
         if (mode == DisplayMode::Text || screen_->isOpen()) return true;
         if (screen_->open(why)) return true;
+        if (FewerFreeDescriptorsThan(kScreenDescriptors)) why = CauseOf(EMFILE);
         if (settings_.screenSaver) {
             WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
             leave(1, 0);
@@ -192,14 +203,17 @@ public:
         }
     }
 
-    bool stdinIsConsole() override { return console_.stdinIsConsole(); }
+    // A console is where keys can come from: the screen, or a terminal that is the program's.
+    bool stdinIsConsole() override {
+        return console_.stdinIsConsole() && (screen_->isOpen() || (terminal_ && terminal_->readsKeys()));
+    }
     bool stdoutIsConsole() override { return console_.stdoutIsConsole(); }
     std::optional<std::string> readInputLine() override {
         return console_.readLine([this] { checkSignals(); });
     }
     void writeOutput(std::string_view bytes) override {
         // Written behind the text screen's back: the terminal's cursor is now after it.
-        if (console_.write(bytes, stdoutOnTerminal_)) text_.outputWritten();
+        if (console_.write(bytes, stdoutOnTerminal_)) text_.outputWritten(bytes);
     }
 
     void setSystemBreakHandling(bool on) override {
@@ -240,7 +254,27 @@ private:
             return;
         }
         if (const int signal = signals_.endRequest()) leave(0, signal);
+        if (signals_.takeStopRequest()) stopForShell();
+        if (signals_.takeContinued()) takeTerminalAgain();
         for (int n = signals_.takeInterrupts(); n > 0; --n) keys_.push(kCtrlCKey);
+    }
+
+    // SIGTSTP: the terminal is the shell's and the screen hidden until the process is continued.
+    void stopForShell() {
+        text_.giveToShell();
+        screen_->hideForStop();
+        signals_.stopNow();
+        signals_.takeContinued();
+        takeTerminalAgain();
+    }
+
+    // After a stop (also one the run could not see, SIGSTOP), in the foreground: raw mode again,
+    // the text screen over whatever the shell wrote meanwhile, the screen shown again.
+    void takeTerminalAgain() {
+        // A display lost or a deadline met on another thread has given the terminal back.
+        if (EndIsClaimed()) return;
+        text_.takeFromShell(*video_, shown_ == DisplayMode::Text);
+        screen_->showAfterStop();
     }
 
     // Until a key (or the window's close), a signal, or a frame that is due.
@@ -262,7 +296,7 @@ private:
         pollfd fds[3] = {{signals_.wakeFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
         if (forKey) {
             fds[1].fd = keys_.wakeFd();
-            if (terminal_) fds[2].fd = terminal_->fd();
+            if (terminal_) fds[2].fd = terminal_->keyFd();
         }
         ::poll(fds, 3, timeout);
         signals_.drainWake();
@@ -271,6 +305,7 @@ private:
     const HostSettings settings_;
     std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
+    EndDeadline deadline_{signals_};
     KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;

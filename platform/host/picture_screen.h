@@ -26,6 +26,10 @@ public:
     virtual void markChanged() = 0;
     virtual void offer(const VideoMemory& video, SteadyTime now) = 0;
     virtual SteadyTime nextOffer() const = 0;
+    // Show thread: out of sight while the process is stopped (SIGTSTP), and back after it.
+    // Each returns once done, or after a short while when the display does not answer.
+    virtual void hideForStop() {}
+    virtual void showAfterStop() {}
     // Any thread: serve() returns soon after.
     virtual void stop() = 0;
 

@@ -6,10 +6,30 @@
 #include <cstring>
 #include <string>
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include "platform/host/window_withdraw.h"
+#include "platform/host/sudden_end.h"
 #include "platform/pc/colour_level.h"
 
 namespace tavik::platform {
+namespace {
+
+// Xlib would print its own message and exit with the terminal still raw. Neither runs in a
+// signal handler: Xlib calls them from the thread that found the fault, the main thread.
+int OnLostDisplay(Display*) { EndForLostDisplay(); }
+int OnProtocolError(Display*, XErrorEvent*) { EndForLostDisplay(); }
+
+// SDL puts its own handlers in while it starts; ours replace them once it has.
+void TakeXErrors() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    XSetIOErrorHandler(OnLostDisplay);
+    XSetErrorHandler(OnProtocolError);
+}
+
+}  // namespace
 
 SdlWindow::SdlWindow(int display) : display_(display), shown_(std::make_unique<Frame>()) {}
 
@@ -40,6 +60,7 @@ bool SdlWindow::open(const char* title, std::string& why) {
         close();
         return false;
     }
+    TakeXErrors();
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) {
         why = SDL_GetError();
@@ -70,6 +91,7 @@ bool SdlWindow::open(const char* title, std::string& why) {
     }
     haveShown_ = false;
     visible_ = true;
+    TakeXErrors();
     drawAll();
     return true;
 }
@@ -81,6 +103,17 @@ void SdlWindow::hide() {
     // window manager to answer, in vain when there is none: withdrawn directly, it is gone at once.
     if (window_) HideAtOnce(window_);  // the picture first: what a user waits for
     others_.hide();
+}
+
+void SdlWindow::reveal() {
+    if (!window_) return;
+    visible_ = true;
+    // Mapped directly: SDL may not have seen the withdrawal yet, and would take the window as shown.
+    ShowAgain(window_);
+    SDL_RaiseWindow(window_);
+    // The keyboard is not given back on its own when there is no window manager.
+    SDL_SetWindowInputFocus(window_);
+    drawAll();
 }
 
 void SdlWindow::close() {

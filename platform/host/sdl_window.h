@@ -32,6 +32,8 @@ public:
     // Unmaps the window and keeps it for the next graphics mode: destroying it could race with
     // a wake-up already on its way to it, an X error that ends the process.
     void hide();
+    // Shown again after hide(), raised, with its picture.
+    void reveal();
     // SDL's video torn down.
     void close();
     bool isOpen() const { return window_ != nullptr; }

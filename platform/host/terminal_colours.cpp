@@ -36,11 +36,20 @@ ColourDepth ColourDepthFromEnv(const char* colorterm, const char* term) {
     return t.find("256color") != std::string_view::npos ? ColourDepth::Ansi256 : ColourDepth::Ansi16;
 }
 
+ColourDepth TextColourDepthFromEnv(const char* colorterm, const char* noColor) {
+    return noColor && *noColor ? ColourDepth::Monochrome : ColourDepthFromEnv(colorterm);
+}
+
 std::string Rendition(std::uint8_t attr, ColourDepth depth, const std::array<Rgb6, 256>& palette) {
     const int foreground = attr & 0x0F;
     const int background = (attr >> 4) & 0x07;
     std::string out = "\x1b[0";
     if (attr & 0x80) out += ";5";
+    if (depth == ColourDepth::Monochrome) {
+        if (background != 0) out += ";7";
+        if (foreground == background) out += ";8";
+        return out + 'm';
+    }
     if (background == 0) {
         // Black on the default background would show on a light theme; on the PC it is unseen.
         if (foreground == 0) out += ";8";

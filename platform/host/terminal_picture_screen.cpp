@@ -14,6 +14,7 @@
 
 #include "platform/host/cell_writer.h"
 #include "platform/host/device_attributes.h"
+#include "platform/host/signals.h"
 #include "platform/host/terminal_keys.h"
 
 namespace tavik::platform {
@@ -193,6 +194,7 @@ bool TerminalPictureScreen::openHere(std::string& why) {
     depth_ = ColourDepthFromEnv(std::getenv("COLORTERM"), term);
     if (!asked_) askTerminal();
     write(std::string(kStartDrawing));
+    SignalTraps::CrashErasesScreen(true);
     drawing_ = true;
     havePicture_ = false;
     shownCells_ = {};
@@ -272,6 +274,7 @@ void TerminalPictureScreen::closeHere() {
     if (!drawing_) return;
     drawing_ = false;
     write(std::string(kStopDrawing));
+    SignalTraps::CrashErasesScreen(false);
 }
 
 void TerminalPictureScreen::shutDown() { closeHere(); }

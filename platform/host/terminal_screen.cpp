@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <cstdlib>
+
 #include "platform/host/codepage437.h"
+#include "platform/host/terminal_encoding.h"
 
 namespace tavik::platform {
 namespace {
@@ -26,21 +29,45 @@ TerminalSize Clip(const VideoMemory& video, TerminalSize size) {
             std::min({size.columns, video.columns, kTextColumns})};
 }
 
+constexpr std::string_view kReset = "\x1b[0m\x1b[?25h";
+constexpr std::string_view kLineEnd = "\r\n";
+
+int CursorColumn(const VideoMemory& video, TerminalSize visible) {
+    return std::clamp(video.cursorColumn, 1, visible.columns);
+}
+
 }  // namespace
+
+TerminalStyle TerminalStyleFromEnvironment() {
+    const char* term = std::getenv("TERM");
+    return {!(term && std::string_view(term) == "dumb"),
+            TextColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("NO_COLOR")), LocaleIsUtf8()};
+}
 
 void TerminalScreen::forget() { shown_.fill(Look(TextCell{' ', 0x07})); }
 
 std::string TerminalScreen::glyph(std::uint8_t byte) const {
-    return utf8_ ? GlyphUtf8(byte) : std::string(1, GlyphAscii(byte));
+    if (IsBlank(byte)) return " ";
+    return style_.utf8 ? GlyphUtf8(byte) : std::string(1, GlyphAscii(byte));
 }
 
 std::string TerminalScreen::clearAndDraw(const VideoMemory& video, TerminalSize size) {
     forget();
+    if (!style_.sequences) {
+        // Nothing can be erased: the new page starts on a line of its own.
+        std::string out = atLineStart_ ? "" : std::string(kLineEnd);
+        atLineStart_ = true;
+        plainRow_ = 1;
+        plainWritten_.clear();
+        return out + plainUpdate(video, size);
+    }
     return "\x1b[0m\x1b[H\x1b[2J" + update(video, size);
 }
 
 std::string TerminalScreen::update(const VideoMemory& video, TerminalSize size) {
+    if (!style_.sequences) return plainUpdate(video, size);
     const TerminalSize visible = Clip(video, size);
+    atLineStart_ = CursorColumn(video, visible) == 1;
     std::string out;
     int rendition = -1;
     for (int row = 1; row <= visible.rows; ++row) {
@@ -59,22 +86,66 @@ std::string TerminalScreen::update(const VideoMemory& video, TerminalSize size) 
             // A blank shows only its background: any rendition with that one will do.
             const bool sameLook = IsBlank(cell.ch) && rendition >= 0 && (rendition & 0x70) == cell.attr;
             if (cell.attr != rendition && !sameLook) {
-                out += Rendition(cell.attr, depth_, video.palette);
+                out += Rendition(cell.attr, style_.depth, video.palette);
                 rendition = cell.attr;
             }
             out += glyph(cell.ch);
             shown_[(row - 1) * kTextColumns + (column - 1)] = cell;
         }
     }
-    if (!out.empty()) out = "\x1b[?25l" + out + "\x1b[0m\x1b[?25h";
+    if (!out.empty()) out = "\x1b[?25l" + out + std::string(kReset);
     return out + cursorAt(video, size);
 }
 
 std::string TerminalScreen::cursorAt(const VideoMemory& video, TerminalSize size) {
     const TerminalSize visible = Clip(video, size);
     const int row = std::clamp(video.cursorRow, 1, visible.rows);
-    const int column = std::clamp(video.cursorColumn, 1, visible.columns);
-    return MoveTo(row, column);
+    return MoveTo(row, CursorColumn(video, visible));
 }
+
+std::string TerminalScreen::plainUpdate(const VideoMemory& video, TerminalSize size) {
+    const TerminalSize visible = Clip(video, size);
+    const int row = std::clamp(video.cursorRow, 1, visible.rows);
+    std::string out;
+    // The bytes of `r` from column `from` up to `to`, as glyphs.
+    const auto text = [&](int r, std::size_t from, int to) {
+        for (int column = static_cast<int>(from) + 1; column <= to; ++column) out += glyph(video.cell(r, column).ch);
+    };
+    if (row < plainRow_) {
+        // The cursor went up: what is above cannot be rewritten; go on from a new line.
+        if (!atLineStart_) out += kLineEnd;
+        plainRow_ = row;
+        plainWritten_.clear();
+    }
+    for (; plainRow_ < row; ++plainRow_) {
+        int last = visible.columns;
+        while (last > 0 && IsBlank(video.cell(plainRow_, last).ch)) --last;
+        text(plainRow_, plainWritten_.size(), last);
+        out += kLineEnd;
+        plainWritten_.clear();
+    }
+    const int before = CursorColumn(video, visible) - 1;
+    if (before > static_cast<int>(plainWritten_.size())) {
+        text(row, plainWritten_.size(), before);
+        plainWritten_.resize(before, ' ');
+    }
+    atLineStart_ = plainWritten_.empty();
+    return out;
+}
+
+void TerminalScreen::wroteBehind(std::string_view bytes) {
+    if (!bytes.empty()) atLineStart_ = bytes.back() == '\n' || bytes.back() == '\r';
+}
+
+std::string TerminalScreen::leave(const VideoMemory& video, TerminalSize size, bool atTextCursor, bool endLine) {
+    std::string out(reset());
+    if (atTextCursor) out += style_.sequences ? cursorAt(video, size) : plainUpdate(video, size);
+    if (atTextCursor && style_.sequences) atLineStart_ = CursorColumn(video, Clip(video, size)) == 1;
+    if (endLine && !atLineStart_) out += kLineEnd;
+    atLineStart_ = atLineStart_ || endLine;
+    return out;
+}
+
+std::string_view TerminalScreen::reset() const { return style_.sequences ? kReset : std::string_view(); }
 
 }  // namespace tavik::platform

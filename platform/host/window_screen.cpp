@@ -8,6 +8,8 @@ namespace {
 constexpr const char* kTitle = "tavik";
 // A safety net only: every request also wakes the main thread's event wait.
 constexpr int kLongestEventWaitMs = 100;
+// A stop does not wait longer for a display that does not answer.
+constexpr std::chrono::milliseconds kLongestStopWait{500};
 
 }  // namespace
 
@@ -63,12 +65,36 @@ SteadyTime WindowScreen::nextOffer() const {
     return lastOffer_ + interval_;
 }
 
+void WindowScreen::hideForStop() {
+    if (open_) ask({.hide = true}, kLongestStopWait);
+}
+
+void WindowScreen::showAfterStop() {
+    if (open_) ask({.reveal = true}, kLongestStopWait);
+}
+
+void WindowScreen::ask(const Requests& add, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    const unsigned before = replies_;
+    lock.unlock();
+    post(add);
+    lock.lock();
+    replied_.wait_for(lock, limit, [&] { return replies_ != before; });
+}
+
+void WindowScreen::reply() {
+    ++replies_;
+    replied_.notify_all();
+}
+
 void WindowScreen::stop() { post({.stop = true}); }
 
 void WindowScreen::post(const Requests& add) {
     const std::lock_guard lock(mutex_);
     requests_.open |= add.open;
     requests_.close |= add.close;
+    requests_.hide |= add.hide;
+    requests_.reveal |= add.reveal;
     requests_.stop |= add.stop;
     if (sdlLive_ && !wakePosted_) {
         SDL_Event wake{};
@@ -91,7 +117,8 @@ void WindowScreen::serve() {
         }
         std::unique_lock lock(mutex_);
         if (!window_.isOpen()) {
-            mainWakes_.wait(lock, [&] { return requests_.open || requests_.close || requests_.stop; });
+            mainWakes_.wait(lock, [&] { return requests_.open || requests_.close || requests_.stop || requests_.hide ||
+                                               requests_.reveal; });
         }
         const Requests work = requests_;
         requests_ = {};
@@ -105,6 +132,13 @@ void WindowScreen::serve() {
         if (work.stop) return;
         if (work.close) closeWindow();
         if (work.open) openWindow();
+        if (work.hide || work.reveal) {
+            if (work.hide) window_.hide();
+            if (work.reveal) window_.reveal();
+            SDL_PumpEvents();
+            const std::lock_guard replyLock(mutex_);
+            reply();
+        }
         if (frame && window_.isShown()) window_.present(*current_);
     }
 }
@@ -117,8 +151,7 @@ void WindowScreen::openWindow() {
     openWhy_ = why;
     sdlLive_ = ok;
     refresh_ = window_.refreshNanoseconds();
-    ++replies_;
-    replied_.notify_all();
+    reply();
 }
 
 void WindowScreen::closeWindow() {
@@ -127,8 +160,7 @@ void WindowScreen::closeWindow() {
     window_.hide();
     SDL_PumpEvents();
     const std::lock_guard lock(mutex_);
-    ++replies_;
-    replied_.notify_all();
+    reply();
     translator_ = KeyTranslator{};
 }
 

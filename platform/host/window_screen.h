@@ -26,6 +26,8 @@ public:
     void markChanged() override { changed_ = true; }
     void offer(const VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override;
+    void hideForStop() override;
+    void showAfterStop() override;
     void stop() override;
 
     void serve() override;
@@ -33,9 +35,12 @@ public:
 
 private:
     struct Requests {
-        bool open = false, close = false, stop = false;
+        bool open = false, close = false, hide = false, reveal = false, stop = false;
     };
     void post(const Requests& add);  // with a wake-up for the main thread
+    // Posts `add` and waits for the main thread's reply, at most `limit`.
+    void ask(const Requests& add, std::chrono::milliseconds limit);
+    void reply();  // with the lock held
     void handle(const SDL_Event& event);
     void openWindow();
     void closeWindow();

@@ -529,7 +529,8 @@ class Run:
         with open(os.path.join(self.work, "exit_time")) as f:
             ended = float(f.read())
         with open(os.path.join(self.work, "before")) as a, open(os.path.join(self.work, "after")) as b:
-            check(a.read() == b.read(), "the terminal settings were not restored")
+            # The exit code tells a stop (128 + SIGTSTP, SIGTTIN or SIGTTOU: the shell went on) from an end.
+            check(a.read() == b.read(), f"the terminal settings were not restored (exit code {codes[-1][3:]})")
         return int(codes[-1][3:]), ended
 
 

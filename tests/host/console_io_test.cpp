@@ -1,8 +1,10 @@
 #include "platform/host/console_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +26,20 @@ public:
 private:
     std::FILE* file_;
 };
+
+TEST(LineReader, AnInputThatCannotBeReadEndsWithItsCause) {
+    const int directory = ::open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    LineReader unreadable(directory, kLongest);
+    EXPECT_EQ(unreadable.next([] {}), std::nullopt);
+    EXPECT_EQ(unreadable.failure(), EISDIR);
+    ::close(directory);
+
+    FileInput empty("");
+    LineReader ended(empty.fd(), kLongest);
+    EXPECT_EQ(ended.next([] {}), std::nullopt);
+    EXPECT_EQ(ended.failure(), 0);  // a true end
+}
 
 TEST(LineReader, LinesWithoutTheirEndsAndNoneAfterAnUnfinishedOne) {
     int p[2];

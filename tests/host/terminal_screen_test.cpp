@@ -214,29 +214,100 @@ TEST(TerminalScreen, AsciiTerminalsGetNoEightBitBytes) {
     for (char b : out) EXPECT_LT(static_cast<unsigned char>(b), 0x80);
 }
 
+// Rows printed one after the other, as the farewell does: `text` at the cursor, which then
+// stands after it or, with `lineEnd`, at the start of the next row.
+void Print(VideoMemory& v, const std::string& text, bool lineEnd) {
+    for (char c : text) v.cell(v.cursorRow, v.cursorColumn++) = TextCell{static_cast<std::uint8_t>(c), 0x94};
+    if (lineEnd) {
+        ++v.cursorRow;
+        v.cursorColumn = 1;
+    }
+}
+
+TEST(TerminalScreen, PlainTerminalsGetLinesAndNoSequences) {
+    VideoMemory v = TextMemory();
+    TerminalScreen screen(TerminalStyle{false, ColourDepth::Ansi16, true});
+    std::string out = screen.clearAndDraw(v, {});
+    Print(v, "Thanks", true);
+    out += screen.update(v, {});
+    Print(v, "My name Is ", false);
+    out += screen.update(v, {});
+    Print(v, "Orvan", true);
+    out += screen.update(v, {});
+    v.cursorRow = 6;  // rows left blank are blank lines
+    out += screen.update(v, {});
+    Print(v, "Hit a key", false);
+    EXPECT_EQ(out + screen.leave(v, {}, true, true), "Thanks\r\nMy name Is Orvan\r\n\r\n\r\n\r\nHit a key\r\n");
+
+    // A new page starts on a line of its own; nothing above the cursor is written again.
+    VideoMemory page = TextMemory();
+    TerminalScreen again(TerminalStyle{false, ColourDepth::Ansi16, true});
+    page.cursorRow = 2;
+    Print(page, "half", false);
+    EXPECT_EQ(again.update(page, {}), "\r\nhalf");
+    EXPECT_EQ(again.clearAndDraw(page, {}), "\r\n\r\nhalf");
+    page.cursorRow = 1;
+    page.cursorColumn = 1;
+    EXPECT_EQ(again.update(page, {}), "\r\n");
+    EXPECT_EQ(again.leave(page, {}, false, true), "");
+
+    std::mt19937 random(3);
+    for (int round = 0; round < 300; ++round) {
+        v.cell(1 + random() % kTextRows, 1 + random() % kTextColumns) = TextCell{static_cast<std::uint8_t>(random()), 0x1F};
+        v.cursorRow = 1 + static_cast<int>(random() % kTextRows);
+        v.cursorColumn = 1 + static_cast<int>(random() % kTextColumns);
+        const std::string part = round % 50 ? screen.update(v, {20, 40}) : screen.clearAndDraw(v, {});
+        ASSERT_EQ(part.find('\x1b'), std::string::npos) << part;
+    }
+}
+
+TEST(TerminalScreen, LeavingEndsTheLineOnlyWhereTheCursorIsInsideOne) {
+    VideoMemory v = TextMemory();
+    TerminalScreen screen(ColourDepth::Ansi16, true);
+    screen.clearAndDraw(v, {});
+    Print(v, "Hit any key", false);
+    screen.update(v, {});
+    EXPECT_EQ(screen.leave(v, {}, true, false), "\x1b[0m\x1b[?25h\x1b[1;12H");
+    EXPECT_EQ(screen.leave(v, {}, true, true), "\x1b[0m\x1b[?25h\x1b[1;12H\r\n");
+    // Written behind the screen's back, the cursor is where that text ended.
+    screen.wroteBehind("report\n");
+    EXPECT_EQ(screen.leave(v, {}, false, true), "\x1b[0m\x1b[?25h");
+    screen.wroteBehind("Hit any key");
+    EXPECT_EQ(screen.leave(v, {}, false, true), "\x1b[0m\x1b[?25h\r\n");
+    v.cursorRow = 3;
+    v.cursorColumn = 1;
+    EXPECT_EQ(screen.leave(v, {}, true, true), "\x1b[0m\x1b[?25h\x1b[3;1H");
+}
+
 TEST(TerminalColours, RenditionsOfTheTextAttributes) {
     const VideoMemory v = TextMemory();
     struct Case {
         std::uint8_t attr;
         const char* ansi;
         const char* truecolour;
+        const char* monochrome;
     };
     const Case cases[] = {
-        {0x07, "\x1b[0m", "\x1b[0m"},  // the terminal's own colours
-        {0x00, "\x1b[0;8m", "\x1b[0;8m"},
-        {0x0F, "\x1b[0;97m", "\x1b[0;38;2;255;255;255m"},
-        {0x08, "\x1b[0;90m", "\x1b[0;38;2;85;85;85m"},
-        {0x06, "\x1b[0;33m", "\x1b[0;38;2;170;85;0m"},  // brown
-        {0x14, "\x1b[0;31;44m", "\x1b[0;38;2;170;0;0;48;2;0;0;170m"},
-        {0x94, "\x1b[0;5;31;44m", "\x1b[0;5;38;2;170;0;0;48;2;0;0;170m"},  // blinking red on blue
-        {0x17, "\x1b[0;37;44m", "\x1b[0;38;2;170;170;170;48;2;0;0;170m"},
-        {0x71, "\x1b[0;34;47m", "\x1b[0;38;2;0;0;170;48;2;170;170;170m"},
-        {0x8B, "\x1b[0;5;96m", "\x1b[0;5;38;2;85;255;255m"},
+        {0x07, "\x1b[0m", "\x1b[0m", "\x1b[0m"},  // the terminal's own colours
+        {0x00, "\x1b[0;8m", "\x1b[0;8m", "\x1b[0;8m"},
+        {0x0F, "\x1b[0;97m", "\x1b[0;38;2;255;255;255m", "\x1b[0m"},
+        {0x08, "\x1b[0;90m", "\x1b[0;38;2;85;85;85m", "\x1b[0m"},
+        {0x06, "\x1b[0;33m", "\x1b[0;38;2;170;85;0m", "\x1b[0m"},  // brown
+        {0x14, "\x1b[0;31;44m", "\x1b[0;38;2;170;0;0;48;2;0;0;170m", "\x1b[0;7m"},
+        {0x94, "\x1b[0;5;31;44m", "\x1b[0;5;38;2;170;0;0;48;2;0;0;170m", "\x1b[0;5;7m"},  // blinking red on blue
+        {0x17, "\x1b[0;37;44m", "\x1b[0;38;2;170;170;170;48;2;0;0;170m", "\x1b[0;7m"},
+        {0x71, "\x1b[0;34;47m", "\x1b[0;38;2;0;0;170;48;2;170;170;170m", "\x1b[0;7m"},
+        {0x8B, "\x1b[0;5;96m", "\x1b[0;5;38;2;85;255;255m", "\x1b[0;5m"},
+        {0x11, "\x1b[0;34;44m", "\x1b[0;38;2;0;0;170;48;2;0;0;170m", "\x1b[0;7;8m"},  // hidden
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Rendition(c.attr, ColourDepth::Ansi16, v.palette), c.ansi) << int(c.attr);
         EXPECT_EQ(Rendition(c.attr, ColourDepth::TrueColour, v.palette), c.truecolour) << int(c.attr);
+        EXPECT_EQ(Rendition(c.attr, ColourDepth::Monochrome, v.palette), c.monochrome) << int(c.attr);
     }
+    EXPECT_EQ(TextColourDepthFromEnv("truecolor", "1"), ColourDepth::Monochrome);
+    EXPECT_EQ(TextColourDepthFromEnv("truecolor", ""), ColourDepth::TrueColour);  // set but empty
+    EXPECT_EQ(TextColourDepthFromEnv(nullptr, nullptr), ColourDepth::Ansi16);
     EXPECT_EQ(ColourDepthFromEnv("truecolor"), ColourDepth::TrueColour);
     EXPECT_EQ(ColourDepthFromEnv("24bit"), ColourDepth::TrueColour);
     EXPECT_EQ(ColourDepthFromEnv(nullptr), ColourDepth::Ansi16);
