@@ -75,8 +75,7 @@ TerminalPictureScreen::~TerminalPictureScreen() {
 bool TerminalPictureScreen::open(std::string& why) {
     if (open_) return true;
     open_ = ask({.open = true}, why);
-    changed_ = true;
-    lastOffer_ = {};
+    pace_.start(kInterval);
     return open_;
 }
 
@@ -103,20 +102,18 @@ bool TerminalPictureScreen::ask(Requests request, std::string& why) {
 }
 
 void TerminalPictureScreen::offer(const VideoMemory& video, SteadyTime now) {
-    if (!open_ || !changed_ || now < lastOffer_ + kInterval) return;
+    if (!open_ || !pace_.due(now)) return;
     {
         const std::lock_guard lock(mutex_);
         pending_->copyFrom(video);
         framePending_ = true;
     }
     mainWakes_.notify_one();
-    changed_ = false;
-    lastOffer_ = now;
+    pace_.offered(now);
 }
 
 SteadyTime TerminalPictureScreen::nextOffer() const {
-    if (!open_ || !changed_) return SteadyTime::max();
-    return lastOffer_ + kInterval;
+    return open_ ? pace_.next() : SteadyTime::max();
 }
 
 void TerminalPictureScreen::stop() { post({.stop = true}); }

@@ -14,6 +14,7 @@
 #include "platform/host/cell_grid.h"
 #include "platform/host/frame.h"
 #include "platform/host/key_queue.h"
+#include "platform/host/offer_pace.h"
 #include "platform/host/picture_screen.h"
 #include "platform/host/sixel_picture.h"
 #include "platform/host/terminal_colours.h"
@@ -32,7 +33,7 @@ public:
     bool open(std::string& why) override;
     void close() override;
     bool isOpen() const override { return open_; }
-    void markChanged() override { changed_ = true; }
+    void markChanged() override { pace_.markChanged(); }
     void offer(const VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override;
     void stop() override;
@@ -69,8 +70,7 @@ private:
 
     // The show's thread only.
     bool open_ = false;
-    bool changed_ = false;
-    SteadyTime lastOffer_{};
+    OfferPace pace_;
 
     // The main thread only.
     int fd_ = -1;

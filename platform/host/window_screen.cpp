@@ -29,9 +29,7 @@ bool WindowScreen::open(std::string& why) {
     replied_.wait(lock, [&] { return replies_ != before; });
     open_ = openResult_;
     if (!open_) why = openWhy_;
-    interval_ = std::chrono::nanoseconds(refresh_);
-    changed_ = true;
-    lastOffer_ = {};
+    pace_.start(std::chrono::nanoseconds(refresh_));
     return open_;
 }
 
@@ -49,20 +47,18 @@ void WindowScreen::close() {
 }
 
 void WindowScreen::offer(const VideoMemory& video, SteadyTime now) {
-    if (!open_ || !changed_ || now < lastOffer_ + interval_) return;
+    if (!open_ || !pace_.due(now)) return;
     {
         const std::lock_guard lock(mutex_);
         pending_->copyFrom(video);
         framePending_ = true;
     }
     post({});
-    changed_ = false;
-    lastOffer_ = now;
+    pace_.offered(now);
 }
 
 SteadyTime WindowScreen::nextOffer() const {
-    if (!open_ || !changed_) return SteadyTime::max();
-    return lastOffer_ + interval_;
+    return open_ ? pace_.next() : SteadyTime::max();
 }
 
 void WindowScreen::hideForStop() {

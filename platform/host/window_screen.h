@@ -10,6 +10,7 @@
 #include "platform/host/frame.h"
 #include "platform/host/key_queue.h"
 #include "platform/host/pc_keys.h"
+#include "platform/host/offer_pace.h"
 #include "platform/host/picture_screen.h"
 #include "platform/host/sdl_window.h"
 
@@ -23,7 +24,7 @@ public:
     bool open(std::string& why) override;
     void close() override;
     bool isOpen() const override { return open_; }
-    void markChanged() override { changed_ = true; }
+    void markChanged() override { pace_.markChanged(); }
     void offer(const VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override;
     void hideForStop() override;
@@ -62,9 +63,7 @@ private:
 
     // The show's thread only.
     bool open_ = false;
-    bool changed_ = false;
-    SteadyTime lastOffer_{};
-    std::chrono::nanoseconds interval_{16'666'667};
+    OfferPace pace_;
 
     // The main thread only.
     SdlWindow window_;

@@ -10,6 +10,7 @@ import os
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 from harness import RED, Run, Terminal, TestFailure, XServer, check, require_tools, wait_until, workdir
@@ -108,10 +109,21 @@ def body(tavik, work, x):
         compositor = wait_until("weston's window", lambda: x.run(
             "xdotool", "search", "--onlyvisible", "--class", "Weston Compositor", check_rc=False).stdout.split(), 10)[0]
         x.run("xdotool", "windowfocus", "--sync", compositor)
-        x.key("Return")
         # The cycle's shuffled colours: many, and none of the unshuffled palette.
-        wait_until("the pattern cycle in weston",
-                   lambda: len(weston.colours() - {(0, 0, 0)} - DEFAULT_COLOURS) >= 6, 60)
+        def cycle_shown():
+            return len(weston.colours() - {(0, 0, 0)} - DEFAULT_COLOURS) >= 6
+
+        # A key can reach weston before it has given the program's surface the keyboard: Enter
+        # again, seconds apart, until the cycle shows (an Enter the intro took starts it at once).
+        deadline = time.monotonic() + 60
+        while True:
+            x.key("Return")
+            try:
+                wait_until("the pattern cycle in weston", cycle_shown, 8)
+                break
+            except TestFailure:
+                if time.monotonic() > deadline:
+                    raise
         x.key("x")
         code, _ = run.wait_end(20)
         check(code == 0, f"exit code {code}")
