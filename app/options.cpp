@@ -108,11 +108,11 @@ Options ParseOptions(std::span<const std::string_view> args) {
         const std::size_t equals = body.find('=');
         const std::string_view name = body.substr(0, equals);
         const std::string_view flag = arg.substr(0, 2 + name.size());
-        const auto spec = std::find_if(kOptions.begin(), kOptions.end(),
+        const auto entry = std::find_if(kOptions.begin(), kOptions.end(),
                                        [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == kOptions.end()) return Refused(BadUsage("unknown option " + Quoted(arg)));
+        if (entry == kOptions.end()) return Refused(BadUsage("unknown option " + Quoted(arg)));
         std::string_view value;
-        if (spec->takesValue) {
+        if (entry->takesValue) {
             if (equals != std::string_view::npos) {
                 value = body.substr(equals + 1);
             } else if (i + 1 < args.size()) {
@@ -123,7 +123,7 @@ Options ParseOptions(std::span<const std::string_view> args) {
         } else if (equals != std::string_view::npos) {
             return Refused(BadUsage("option " + Quoted(flag) + " takes no value"));
         }
-        if (std::string error = spec->apply(options, value); !error.empty()) {
+        if (std::string error = entry->apply(options, value); !error.empty()) {
             return Refused(BadUsage(error));
         }
         if (options.action == Action::Help || options.action == Action::Version) return options;
