@@ -154,6 +154,9 @@ std::string ParseShowArgs(int argc, char** argv, ShowArgs& args) {
             args.gifOnlyOption = flag;
         } else return "unknown option " + flag;
     }
+    if (!TAVIK_PICTURES && (!args.introPng.empty() || !args.cyclePng.empty() || !args.textPng.empty() ||
+                            !args.gif.path.empty()))
+        return "this build writes no PNG or GIF pictures: it was built without libpng and giflib";
     return CheckGifArgs(args);
 }
 
@@ -184,7 +187,7 @@ int RunShow(int argc, char** argv) {
 
     std::ofstream trace;
     if (!args.trace.empty()) {
-        trace.open(args.trace);
+        trace.open(args.trace, std::ios::binary);  // the same bytes on every system
         if (!trace) return Usage("cannot write " + args.trace);
     }
     if (!args.gif.path.empty()) {
@@ -259,6 +262,7 @@ int RunCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     tavik::platform::OpenClosedStandardDescriptors();
     tavik::platform::IgnoreBrokenPipes();
+    tavik::platform::BinaryStandardOutput();
     const int code = RunCommand(argc, argv);
     tavik::platform::ReportLostOutput("tavik-headless");
     return code;

@@ -1,6 +1,8 @@
 #include "tools/snapshots.h"
 
+#if TAVIK_PICTURES
 #include <png.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -18,8 +20,12 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Rows of 8-bit RGB, top to bottom.
+// Rows of 8-bit RGB, top to bottom. A build without libpng (Windows) writes none.
 bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb, const std::string& path) {
+#if !TAVIK_PICTURES
+    (void)width, (void)height, (void)rgb, (void)path;
+    return false;
+#else
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -40,6 +46,7 @@ bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb, co
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
+#endif
 }
 
 void PutRgb(std::vector<std::uint8_t>& rgb, std::size_t at, platform::Rgb6 c) {
