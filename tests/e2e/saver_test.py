@@ -1,9 +1,11 @@
 """The screen-saver mode: the cycle alone in a window of the test's own or the root window.
 
 saver_test.py TAVIK CLIENT SCENARIO, SCENARIO one of: window (400x300, then 800x450: the picture
-follows, letterboxed), root, sigterm (the window given in XSCREENSAVER_WINDOW), sigint, sighup,
-destroyed, bad-id (a window that is not there, by option and by environment; a bad
-XSCREENSAVER_WINDOW; no display).
+follows, letterboxed), preview (the settings dialog's command line, --root with --window-id, into
+a small window), root, sigterm (--root and the window given in XSCREENSAVER_WINDOW, as the daemon
+runs it), sigint, sighup, destroyed, bad-id (a window that is not there, by option and by
+environment; a bad XSCREENSAVER_WINDOW; no display), environment-only (XSCREENSAVER_WINDOW without
+--root, good or bad, leaves the show alone).
 """
 import os
 import signal
@@ -75,8 +77,8 @@ def scenario(name, tavik, client_program, x, work):
     if name == "bad-id":
         for args, env, line in (
                 (["--window-id", "0x7ffffff"], {}, "tavik: no X window 134217727\n"),
-                ([], {"XSCREENSAVER_WINDOW": "0x7ffffff"}, "tavik: no X window 134217727\n"),
-                ([], {"XSCREENSAVER_WINDOW": "junk"}, "tavik: XSCREENSAVER_WINDOW is not a window id: 'junk'\n"),
+                (["--root"], {"XSCREENSAVER_WINDOW": "0x7ffffff"}, "tavik: no X window 134217727\n"),
+                (["--root"], {"XSCREENSAVER_WINDOW": "junk"}, "tavik: XSCREENSAVER_WINDOW is not a window id: 'junk'\n"),
                 (["--root"], {"DISPLAY": None}, "tavik: cannot open the X display\n")):
             run_env = {k: v for k, v in dict(x.env, **env).items() if v is not None}
             process, out, err = start(tavik, x, work, *args, env=run_env)
@@ -89,9 +91,26 @@ def scenario(name, tavik, client_program, x, work):
         process.send_signal(signal.SIGTERM)
         check(finish(process, out, err) == ("", ""), "the root run printed something")
         return
+    if name == "preview":
+        # xscreensaver-settings runs the description's command with the window id added.
+        client = Client(client_program, x, 200, 150)
+        process, out, err = start(tavik, x, work, "--root", "--speed", "2", "--window-id", f"0x{client.id:X}")
+        picture_in(x, (0, 0, 200, 150), "preview.png", work)
+        process.send_signal(signal.SIGTERM)
+        check(finish(process, out, err) == ("", ""), "the preview printed something")
+        client.stop()
+        return
     client = Client(client_program, x, 400, 300)
-    if name == "sigterm":  # the daemon's way: the window in the environment, no argument
-        process, out, err = start(tavik, x, work, env=dict(x.env, XSCREENSAVER_WINDOW=hex(client.id)))
+    if name == "environment-only":
+        # Not a screen saver: --in-terminal with no terminal gives the show's report, exit 0.
+        for given in ("junk", hex(client.id)):
+            process, out, err = start(tavik, x, work, "--in-terminal", env=dict(x.env, XSCREENSAVER_WINDOW=given))
+            stdout, stderr = finish(process, out, err)
+            check("Illegal function call" in stdout, f"XSCREENSAVER_WINDOW={given}: printed {stdout!r} and {stderr!r}")
+        client.stop()
+        return
+    if name == "sigterm":  # the daemon's way: --root, the window in the environment
+        process, out, err = start(tavik, x, work, "--root", env=dict(x.env, XSCREENSAVER_WINDOW=hex(client.id)))
     else:
         process, out, err = start(tavik, x, work, "--window-id", hex(client.id) if name == "window" else str(client.id))
     picture_in(x, (0, 0, 400, 300), "preview.png", work)
