@@ -4,10 +4,12 @@ saver_test.py TAVIK CLIENT SCENARIO, SCENARIO one of: window (400x300, then 800x
 follows, letterboxed), preview (the settings dialog's command line, --root with --window-id, into
 a small window), root, sigterm (--root and the window given in XSCREENSAVER_WINDOW, as the daemon
 runs it), sigint, sighup, destroyed, bad-id (a window that is not there, by option and by
-environment; a bad XSCREENSAVER_WINDOW; no display), environment-only (XSCREENSAVER_WINDOW without
+environment; a bad XSCREENSAVER_WINDOW; no display), refused (InputOnly, too large at the start or
+grown too large), environment-only (XSCREENSAVER_WINDOW without
 --root, good or bad, leaves the show alone).
 """
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -20,8 +22,8 @@ from harness import (TestFailure, XServer, check, cycle_frame, picture_area, req
 class Client:
     """The test's own X window, driven through the window client's standard input."""
 
-    def __init__(self, program, x, width, height):
-        self.process = subprocess.Popen([program, str(width), str(height)], env=x.env, text=True,
+    def __init__(self, program, x, width, height, *kind):
+        self.process = subprocess.Popen([program, str(width), str(height), *kind], env=x.env, text=True,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.id = int(self.process.stdout.readline())
 
@@ -35,9 +37,12 @@ class Client:
         self.process.wait(5)
 
 
-def start(tavik, x, work, *args, env=None):
+def start(tavik, x, work, *args, env=None, address_space=None):
+    """address_space: a limit in bytes on the process's memory."""
     out, err = open(os.path.join(work, "out"), "w+"), open(os.path.join(work, "err"), "w+")
-    process = subprocess.Popen([tavik, *args], env=env or x.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+    limit = address_space and (lambda: resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space)))
+    process = subprocess.Popen([tavik, *args], env=env or x.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                               preexec_fn=limit)
     return process, out, err
 
 
@@ -84,6 +89,28 @@ def scenario(name, tavik, client_program, x, work):
             process, out, err = start(tavik, x, work, *args, env=run_env)
             stdout, stderr = finish(process, out, err, code=1)
             check(stdout == "" and stderr == line, f"{args}: printed {stdout!r} and {stderr!r}")
+        return
+    if name == "refused":
+        # Windows that cannot be drawn into: InputOnly; larger than a surface can be (X's largest)
+        # or than the memory allowed (1 GiB for a surface of 1 GiB), at the start and grown to it
+        # while the cycle is drawn. One line, exit 1.
+        huge = "cannot be drawn into: Out of memory\n"
+        for size, kind, grown, limit, line in (
+                ((400, 300), ["input-only"], None, None, "is InputOnly: nothing can be drawn into it\n"),
+                ((32767, 32767), [], None, None, "of 32767x32767 pixels " + huge),
+                ((400, 300), [], (32767, 32767), None, "of 32767x32767 pixels " + huge),
+                ((16384, 16384), [], None, 1 << 30, "of 16384x16384 pixels " + huge),
+                ((400, 300), [], (16384, 16384), 1 << 30, "of 16384x16384 pixels " + huge)):
+            client = Client(client_program, x, *size, *kind)
+            process, out, err = start(tavik, x, work, "--window-id", str(client.id), address_space=limit)
+            if grown:
+                picture_in(x, (0, 0, *size), "before-growing.png", work)
+                client.do(f"resize {grown[0]} {grown[1]}")
+            stdout, stderr = finish(process, out, err, code=1)
+            check(stdout == "" and stderr == f"tavik: X window {client.id} {line}",
+                  f"{size} {kind} grown to {grown}, memory {limit}: printed {stdout!r} and {stderr!r}")
+            print(f"{size} {kind} grown to {grown}, memory {limit}: {stderr.strip()}")
+            client.stop()
         return
     if name == "root":
         process, out, err = start(tavik, x, work, "--root")
