@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/host/first_open_screen.h"
-#include "platform/host/foreign_screen.h"
-#include "platform/host/descriptor_room.h"
-#include "platform/host/host_backend.h"
-#include "platform/host/terminal_picture_screen.h"
-#include "platform/host/window_screen.h"
+#include "platform/shared/first_open_screen.h"
+#include "platform/linux/saver/foreign_screen.h"
+#include "platform/linux/process/descriptor_room.h"
+#include "platform/linux/host_backend.h"
+#include "platform/linux/terminal/picture/terminal_picture_screen.h"
+#include "platform/linux/window/window_screen.h"
 #include "runtime/program.h"
 #include "show/driver.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/host/picture_scaler.h"
+#include "platform/shared/picture_scaler.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "bench/pass_items.h"
 #include "platform/adapter_pace.h"
-#include "platform/host/cell_writer.h"
-#include "platform/host/sixel_picture.h"
+#include "platform/linux/terminal/picture/cell_writer.h"
+#include "platform/linux/terminal/picture/sixel_picture.h"
 #include "tests/forwarding_backend.h"
 
 namespace tavik::bench {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/host_backend.h"
-#include "platform/host/window_screen.h"
+#include "platform/linux/host_backend.h"
+#include "platform/linux/window/window_screen.h"
 
 using namespace tavik::platform;
 

@@ -1,0 +1,345 @@
+#include "platform/linux/host_backend.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/adapter_pace.h"
+#include "platform/linux/process/console_io.h"
+#include "platform/linux/process/console_streams.h"
+#include "platform/linux/process/descriptor_room.h"
+#include "platform/linux/process/signals.h"
+#include "platform/linux/process/sudden_end.h"
+#include "platform/linux/terminal/terminal_device.h"
+#include "platform/linux/terminal/terminal_keys.h"
+#include "platform/linux/terminal/terminal_text.h"
+#include "platform/host_clock.h"
+#include "platform/pc/scan_codes.h"
+#include "platform/standard_streams.h"
+
+namespace tavik::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often the drawing calls look at the terminal's keys: at once for a person, and seldom
+// enough that a drawing call does not pay for a read.
+constexpr auto kTerminalReadInterval = 1ms;
+// With fewer free descriptors than this, a screen that does not open is taken to have failed
+// for want of them: an X connection, the graphics driver's devices and the libraries it loads.
+constexpr int kScreenDescriptors = 8;
+
+// SignalTraps' ending signals and the interrupt.
+sigset_t AskingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&set, signal);
+    return set;
+}
+
+class Host final : public HostBackend {
+public:
+    Host(const ScreenMaker& makeScreen, const HostSettings& settings)
+        : settings_(settings),
+          video_(std::make_unique<VideoMemory>()),
+          terminal_(settings.screenSaver ? nullptr : TerminalDevice::OpenControlling()),
+          text_(terminal_.get()),
+          screen_(makeScreen(keys_)) {
+        stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
+        text_.guardWith(signals_);
+        if (settings_.screenSaver) signals_.interruptIsKey(true);
+    }
+
+    [[noreturn]] void run(const std::function<int()>& show) override {
+        // The signals that stand for keys or ask the run to end go to the show's thread alone, so
+        // that they break its blocking reads; this thread and SDL's, started from it, block them.
+        const sigset_t asking = AskingSignals();
+        ::pthread_sigmask(SIG_BLOCK, &asking, nullptr);
+        std::thread showThread([this, show, asking] {
+            ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);
+            SignalTraps::GiveThreadAnAlternateStack();
+            const int code = show();
+            leave(code, 0);
+        });
+        showThread.detach();  // it ends parked in leave(); the process ends here
+        screen_->serve();
+        int code = 0, signal = 0;
+        {
+            const std::lock_guard lock(endMutex_);
+            code = endCode_;
+            signal = endSignal_;
+        }
+        screen_->shutDown();
+        // Too late: the deadline ended the run while the screen did not answer.
+        if (!ClaimTheEnd()) for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+        text_.restore(*video_, shown_ == DisplayMode::Text, signal != 0);
+        signals_.forgetTerminal();
+        std::fflush(nullptr);
+        if (signal != 0) {
+            ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);  // to die of it here
+            signals_.dieOf(signal);
+        }
+        std::_Exit(code);
+    }
+
+    [[noreturn]] void leave(int code, int signal) override {
+        {
+            const std::lock_guard lock(endMutex_);
+            endCode_ = code;
+            endSignal_ = signal;
+        }
+        deadline_.arm(code);
+        screen_->stop();
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+
+    VideoMemory& video() override { return *video_; }
+
+    bool canShow(DisplayMode mode, std::string& why) override {
+        if (mode == DisplayMode::Text || screen_->isOpen()) return true;
+        if (screen_->open(why)) return true;
+        if (FewerFreeDescriptorsThan(kScreenDescriptors)) why = CauseOf(EMFILE);
+        if (settings_.screenSaver) {
+            WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
+            leave(1, 0);
+        }
+        if (!reportedNoDisplay_) {
+            // The report on standard output says only that the mode was refused; this says why.
+            WriteAll(STDERR_FILENO, "tavik: cannot open the graphics window: " + why + "\n");
+            reportedNoDisplay_ = true;
+        }
+        return false;
+    }
+
+    void switchMode(DisplayMode mode) override {
+        shown_ = mode;
+        if (mode == DisplayMode::Text) {
+            screen_->close();
+            text_.draw(*video_, true);
+            return;
+        }
+        std::string why;
+        if (!screen_->open(why)) return;
+        screen_->markChanged();
+        service(std::chrono::steady_clock::now());
+    }
+
+    void pixelsWritten(std::uint32_t pixels) override {
+        screen_->markChanged();
+        pace_.pixelsWritten(pixels);
+        service(std::chrono::steady_clock::now());
+    }
+    void paletteChanged() override {
+        screen_->markChanged();
+        pace_.paletteChanged();
+        service(std::chrono::steady_clock::now());
+    }
+    void screenCleared() override {
+        if (shown_ == DisplayMode::Text) return text_.draw(*video_, true);
+        screen_->markChanged();
+        pace_.screenCleared();
+        service(std::chrono::steady_clock::now());
+    }
+    void textChanged() override {
+        if (shown_ == DisplayMode::Text) text_.draw(*video_, false);
+    }
+
+    void restoreStartupDisplay() override {
+        // The start-up display is the terminal as found; it keeps what was written to it.
+        screen_->close();
+        shown_ = DisplayMode::Text;
+        text_.freeze();
+    }
+    bool isStartupDisplay() const override { return shown_ == DisplayMode::Text; }
+
+    std::optional<PcKey> takeKey() override {
+        service(std::chrono::steady_clock::now());
+        if (keys_.empty()) readTerminalKeys();
+        return keys_.take();
+    }
+
+    std::optional<PcKey> waitKey() override {
+        for (;;) {
+            if (auto key = takeKey()) return key;
+            if (keys_.closePending()) return std::nullopt;
+            waitForKey();
+        }
+    }
+
+    bool takeCloseRequest() override {
+        if (!keys_.takeClose()) return false;
+        // The saver's window can no longer be drawn into: said as when it could not be at the start.
+        if (settings_.screenSaver) {
+            if (const std::string why = screen_->failure(); !why.empty()) {
+                WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
+                leave(1, 0);
+            }
+        }
+        return true;
+    }
+
+    void discardTypeAhead() override {
+        keys_.clear();
+        if (terminal_) {
+            terminal_->discardInput();
+            terminalKeys_ = TerminalKeyDecoder{};
+        }
+    }
+
+    void beforePoll() override { service(std::chrono::steady_clock::now()); }
+
+    void bell() override { text_.bell(); }
+
+    ClockReading clock() override { return LocalTimeOfDay(); }
+    std::uint32_t ticks() override {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        service(now);
+        return ticks_.at(now);
+    }
+    void pauseMs(int ms) override {
+        const SteadyTime end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (SteadyTime now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+            service(now);
+            sleepUntil(std::min(end, screen_->nextOffer()), false);
+        }
+    }
+
+    // A console is where keys can come from: the screen, or a terminal that is the program's.
+    bool stdinIsConsole() override {
+        return console_.stdinIsConsole() && (screen_->isOpen() || (terminal_ && terminal_->readsKeys()));
+    }
+    bool stdoutIsConsole() override { return console_.stdoutIsConsole(); }
+    std::optional<std::string> readInputLine() override {
+        return console_.readLine([this] { checkSignals(); });
+    }
+    void writeOutput(std::string_view bytes) override {
+        // Written behind the text screen's back: the terminal's cursor is now after it.
+        if (console_.write(bytes, stdoutOnTerminal_)) text_.outputWritten(bytes);
+    }
+
+    void setSystemBreakHandling(bool on) override {
+        if (!settings_.screenSaver) signals_.interruptIsKey(!on);
+    }
+    void restoreConsole() override {}  // done on the way out, for every end alike
+
+private:
+    // While the modelled adapter is ahead of real time: frames and keys go on.
+    PaceTime whilePaced(PaceTime now) {
+        service(now);
+        return screen_->nextOffer();
+    }
+
+    // Done from every call into the back end: signals, a frame when one is due, terminal keys.
+    void service(SteadyTime now) {
+        checkSignals();
+        screen_->offer(*video_, now);
+        for (int n = keys_.takeBells(); n > 0; --n) bell();
+        if (now >= nextTerminalRead_) {
+            readTerminalKeys();
+            nextTerminalRead_ = now + kTerminalReadInterval;
+        }
+    }
+
+    void readTerminalKeys() {
+        if (!terminal_) return;
+        const std::string bytes = terminal_->readAvailable();
+        if (bytes.empty()) return;
+        std::vector<std::optional<PcKey>> keys;
+        terminalKeys_.feed(bytes, keys);
+        for (const auto& key : keys) keys_.push(key);
+    }
+
+    void checkSignals() {
+        if (settings_.screenSaver) {
+            if (signals_.endRequest() != 0 || signals_.takeInterrupts() != 0) leave(0, 0);
+            return;
+        }
+        if (const int signal = signals_.endRequest()) leave(0, signal);
+        if (signals_.takeStopRequest()) stopForShell();
+        if (signals_.takeContinued()) takeTerminalAgain();
+        for (int n = signals_.takeInterrupts(); n > 0; --n) keys_.push(kCtrlCKey);
+    }
+
+    // SIGTSTP: the terminal is the shell's and the screen hidden until the process is continued.
+    void stopForShell() {
+        text_.giveToShell();
+        screen_->hideForStop();
+        signals_.stopNow();
+        signals_.takeContinued();
+        takeTerminalAgain();
+    }
+
+    // After a stop (also one the run could not see, SIGSTOP), in the foreground: raw mode again,
+    // the text screen over whatever the shell wrote meanwhile, the screen shown again.
+    void takeTerminalAgain() {
+        // A display lost or a deadline met on another thread has given the terminal back.
+        if (EndIsClaimed()) return;
+        text_.takeFromShell(*video_, shown_ == DisplayMode::Text);
+        screen_->showAfterStop();
+    }
+
+    // Until a key (or the window's close), a signal, or a frame that is due.
+    void waitForKey() {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        service(now);
+        if (!keys_.empty() || keys_.closePending()) return;
+        sleepUntil(screen_->nextOffer(), true);
+    }
+
+    // Sleeps until `end` (the far future: no limit), a signal, or, `forKey`, a queued key or
+    // the terminal's input.
+    void sleepUntil(SteadyTime end, bool forKey) {
+        int timeout = -1;
+        if (end != SteadyTime::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<long long>(left.count(), 0));
+        }
+        pollfd fds[3] = {{signals_.wakeFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        if (forKey) {
+            fds[1].fd = keys_.wakeFd();
+            if (terminal_) fds[2].fd = terminal_->keyFd();
+        }
+        ::poll(fds, 3, timeout);
+        signals_.drainWake();
+    }
+
+    const HostSettings settings_;
+    std::unique_ptr<VideoMemory> video_;
+    SignalTraps signals_;
+    EndDeadline deadline_{signals_};
+    KeyQueue keys_;
+    std::unique_ptr<TerminalDevice> terminal_;
+    TerminalText text_;
+    std::unique_ptr<PictureScreen> screen_;
+    TerminalKeyDecoder terminalKeys_;
+    ConsoleStreams console_;
+    TickCounter ticks_;
+    SteadyPaceTimer paceTimer_;
+    AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }, settings_.speed};
+    SteadyTime nextTerminalRead_{};
+    DisplayMode shown_ = DisplayMode::Text;
+    bool reportedNoDisplay_ = false;
+    bool stdoutOnTerminal_ = false;
+
+    std::mutex endMutex_;
+    int endCode_ = 0;
+    int endSignal_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen, const HostSettings& settings) {
+    OpenClosedStandardDescriptors();
+    return std::make_unique<Host>(makeScreen, settings);
+}
+
+}  // namespace tavik::platform

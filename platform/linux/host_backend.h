@@ -1,0 +1,39 @@
+// The real machine: a picture screen for the graphics modes (the window), the terminal for the
+// text screen, one key queue for both keyboards, the console streams, the host's clocks and
+// the signals that stand for the break keys.
+//
+// The show runs on a thread of its own; the thread that calls run() serves the picture screen.
+// Every end of the run goes through leave(): the screen hidden, the terminal put back, exit.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/shared/key_queue.h"
+#include "platform/shared/picture_screen.h"
+
+namespace tavik::platform {
+
+class HostBackend;
+using ScreenMaker = std::function<std::unique_ptr<PictureScreen>(KeyQueue&)>;
+
+struct HostSettings {
+    double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced
+    // The screen saver: no terminal; SIGINT, SIGTERM and SIGHUP end the run with 0, and a screen
+    // that cannot open ends it with one line on standard error and 1.
+    bool screenSaver = false;
+};
+
+// Opens the closed standard descriptors first, so that none of the back end's takes their number.
+std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen, const HostSettings& settings = {});
+
+class HostBackend : public Backend {
+public:
+    // Runs `show` on its own thread and serves the screen here; its result is the exit code.
+    [[noreturn]] virtual void run(const std::function<int()>& show) = 0;
+    // The one way out, from the show's thread: exit with `code`, or die of `signal` when not 0.
+    [[noreturn]] virtual void leave(int code, int signal) = 0;
+};
+
+}  // namespace tavik::platform

@@ -1,0 +1,29 @@
+// Standard input and output as the program's console when they are redirected.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/linux/process/console_io.h"
+
+namespace tavik::platform {
+
+class ConsoleStreams {
+public:
+    ConsoleStreams();
+
+    bool stdinIsConsole() const;
+    bool stdoutIsConsole() const;
+    // One line of standard input, cut to the services' longest; `afterRead` as LineReader has it.
+    // Input that fails (a directory) ends as at its end, with the cause on standard error.
+    std::optional<std::string> readLine(const std::function<void()>& afterRead);
+    // True when the bytes went to the terminal the text screen is drawn on.
+    bool write(std::string_view bytes, bool terminalIsStdout);
+
+private:
+    LineReader stdinLines_;
+};
+
+}  // namespace tavik::platform

@@ -1,0 +1,145 @@
+#include "platform/linux/saver/foreign_window.h"
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+#include "platform/pc/colour_level.h"
+
+namespace tavik::platform {
+namespace {
+
+// Xlib's own handler ends the process on any error. Drawing on a window that has just gone
+// fails for a moment before we notice; that error is expected and only remembered.
+std::atomic<int> lastXError{0};
+int RememberXError(Display*, XErrorEvent* error) {
+    lastXError = error->error_code;
+    return 0;
+}
+
+bool WindowAttributes(Display* display, unsigned long xid, XWindowAttributes& attributes) {
+    lastXError = 0;
+    const bool ok = XGetWindowAttributes(display, xid, &attributes) != 0;
+    XSync(display, False);
+    return ok && lastXError == 0;
+}
+
+}  // namespace
+
+ForeignWindow::ForeignWindow() = default;
+
+ForeignWindow::~ForeignWindow() { close(); }
+
+bool ForeignWindow::open(std::uint32_t id, std::string& why) {
+    if (isOpen()) return true;
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        why = "cannot open the X display";
+        return false;
+    }
+    XSetErrorHandler(RememberXError);
+    xid_ = id != 0 ? id : DefaultRootWindow(display_);
+    XWindowAttributes attributes{};
+    if (!WindowAttributes(display_, xid_, attributes)) {
+        why = "no X window " + std::to_string(xid_);
+        close();
+        return false;
+    }
+    // It takes input only: SDL would take it, and nothing drawn would ever show.
+    if (attributes.c_class == InputOnly) {
+        why = "X window " + std::to_string(xid_) + " is InputOnly: nothing can be drawn into it";
+        close();
+        return false;
+    }
+    // The daemon decides when the screen saver runs, and SDL's signal handlers are not ours.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        close();
+        return false;
+    }
+    XSetErrorHandler(RememberXError);  // SDL's start-up may have put Xlib's back
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0)
+        refresh_ = 1'000'000'000LL / desktop.refresh_rate;
+    if (!attach(attributes.width, attributes.height, why)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool ForeignWindow::attach(int width, int height, std::string& why) {
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid_));
+    if (!window_ || lastXError != 0) {
+        why = window_ ? "X window " + std::to_string(xid_) + " cannot be drawn into" : SDL_GetError();
+        return false;
+    }
+    // A surface of the window's whole size: one too large for memory (or for SDL's sizes, past
+    // 2 GiB) fails here, at the start or when the window grows.
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_ || surface_->format->BytesPerPixel != 4) {
+        why = "X window " + std::to_string(xid_) + " of " + std::to_string(width) + "x" + std::to_string(height) +
+              " pixels cannot be drawn into: " +
+              (surface_ ? std::string("its surface has not 4 bytes a pixel") : std::string(SDL_GetError()));
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
+    redrawAll();
+    return true;
+}
+
+void ForeignWindow::detach() {
+    // SDL leaves an X window it did not make alone.
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    surface_ = nullptr;
+}
+
+void ForeignWindow::close() {
+    detach();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+}
+
+bool ForeignWindow::follow(std::string& why) {
+    if (!isOpen()) return false;
+    XWindowAttributes attributes{};
+    if (!WindowAttributes(display_, xid_, attributes)) return false;
+    if (attributes.width == width_ && attributes.height == height_) return true;
+    detach();
+    return attach(attributes.width, attributes.height, why);
+}
+
+void ForeignWindow::present(const Frame& frame) {
+    if (!surface_) return;
+    std::array<std::uint32_t, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb6 c = frame.palette[i];
+        colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    if (wholeWindow_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    const std::vector<PixelRect> bands = scaler_.draw(frame, colours);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (wholeWindow_) {
+        SDL_UpdateWindowSurface(window_);
+        wholeWindow_ = false;
+        return;
+    }
+    if (bands.empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(bands.size());
+    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+}  // namespace tavik::platform

@@ -1,0 +1,58 @@
+// The graphics picture in an X window made by someone else (a screen-saver daemon's, or the
+// root window), in the 4:3 picture area with a black border. Main thread only.
+//
+// SDL draws through the window's own surface, the X framebuffer, which needs no GL visual. SDL
+// sees no resize of a window it did not make, so X is asked for the size at each presentation;
+// a new size takes a new SDL window on the same X window.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/shared/frame.h"
+#include "platform/shared/picture_scaler.h"
+
+typedef struct _XDisplay Display;
+
+namespace tavik::platform {
+
+class ForeignWindow {
+public:
+    ForeignWindow();
+    ~ForeignWindow();
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+    // `id` 0 is the root window. False with the reason: no display, a bad or vanished window, an
+    // InputOnly one, one too large to draw into.
+    bool open(std::uint32_t id, std::string& why);
+    void close();
+    bool isOpen() const { return window_ != nullptr; }
+    long long refreshNanoseconds() const { return refresh_; }
+
+    // Asks X for the window's size and follows it; false once the window is gone, or with the
+    // reason when it grew too large to draw into.
+    bool follow(std::string& why);
+    // Shows `frame`, sending only the rows that differ from the last one shown.
+    void present(const Frame& frame);
+    // The whole window again on the next present().
+    void redrawAll() { scaler_.forget(); wholeWindow_ = true; }
+
+private:
+    bool attach(int width, int height, std::string& why);
+    void detach();
+
+    Display* display_ = nullptr;  // our own connection, for asking X; SDL draws on its own
+    unsigned long xid_ = 0;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    int width_ = 0, height_ = 0;
+    long long refresh_ = 16'666'667;
+    bool wholeWindow_ = true;
+    PictureScaler scaler_;
+};
+
+}  // namespace tavik::platform

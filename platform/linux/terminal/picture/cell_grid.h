@@ -1,0 +1,37 @@
+// The graphics picture as terminal cells: each cell an upper half block (U+2580) whose
+// foreground is the upper half and background the lower, two picture rows a cell.
+//
+// A cell is taken to be twice as tall as wide (8x16, 9x18, 10x20 pixels are the usual fonts), so
+// a terminal of C x R cells is a canvas of C x 2R square half-cells. The picture fills the
+// largest 4:3 area of that canvas, centred; the rest is black. Each half-cell is the block of
+// picture pixels under it, reduced as picture_blocks.h says.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/shared/picture_area.h"
+#include "platform/linux/terminal/picture/terminal_palette.h"
+#include "platform/video_memory.h"
+
+namespace tavik::platform {
+
+struct HalfBlockCell {
+    Rgb24 upper = 0, lower = 0;
+    friend bool operator==(HalfBlockCell, HalfBlockCell) = default;
+};
+
+struct CellGrid {
+    int columns = 0, rows = 0;
+    std::vector<HalfBlockCell> cells;  // row-major
+
+    const HalfBlockCell& at(int column, int row) const { return cells[row * columns + column]; }
+};
+
+// Where the picture lies on the canvas of half-cells of a `columns` x `rows` terminal.
+PixelRect HalfCellArea(int columns, int rows);
+
+// The picture in `video`, which is in a graphics mode, for a terminal of `columns` x `rows` cells.
+CellGrid MakeCellGrid(const VideoMemory& video, int columns, int rows);
+
+}  // namespace tavik::platform

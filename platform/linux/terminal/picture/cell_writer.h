@@ -1,0 +1,23 @@
+// The bytes that bring a terminal from one cell grid to the next: only the cells that changed,
+// a cursor move only where the next changed cell is not where the cursor stands, and a colour
+// only when it is not already set; cells of the same two colours are written one after the
+// other, so that each pair is set once. A size change (or nothing shown yet) redraws every cell.
+//
+// Colours are compared as the terminal will show them, so at 256 or 16 colours a change too
+// small to show sends nothing. A cell is drawn with whichever of U+2580 (upper half), U+2584
+// (lower half), U+2588 (full block) or a space shows its two colours with the fewest colour
+// changes; all are UTF-8.
+#pragma once
+
+#include <string>
+
+#include "platform/linux/terminal/picture/cell_grid.h"
+#include "platform/linux/terminal/terminal_colours.h"
+
+namespace tavik::platform {
+
+// Nothing is assumed of the terminal's cursor or colours at the start of the bytes; they end
+// with the colours of the last cell drawn still set.
+std::string CellUpdate(const CellGrid& shown, const CellGrid& now, ColourDepth depth);
+
+}  // namespace tavik::platform

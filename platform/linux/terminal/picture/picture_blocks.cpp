@@ -1,0 +1,105 @@
+#include "platform/linux/terminal/picture/picture_blocks.h"
+
+#include <algorithm>
+
+namespace tavik::platform {
+namespace {
+
+struct Span {
+    int begin, end;
+};
+
+std::vector<Span> Spans(int from, int to) {
+    std::vector<Span> spans(to);
+    for (int i = 0; i < to; ++i) {
+        const int begin = static_cast<int>(static_cast<long>(i) * from / to);
+        const int end = static_cast<int>(static_cast<long>(i + 1) * from / to);
+        spans[i] = {begin, std::max(end, begin + 1)};
+    }
+    return spans;
+}
+
+// Counts colours over blocks; only the entries a block touched are cleared after it.
+class BlockVote {
+public:
+    BlockVote(const SameColour& same, std::uint8_t background) : same_(same), background_(background) {}
+
+    std::uint8_t colourOf(const VideoMemory& video, Span xs, Span ys) {
+        const std::uint8_t* row = video.pixels.data() + ys.begin * video.width;
+        const std::uint8_t first = row[xs.begin];
+        if (Uniform(row, video.width, xs, ys, first)) return same_[first];
+        for (int y = ys.begin; y < ys.end; ++y, row += video.width)
+            for (int x = xs.begin; x < xs.end; ++x) {
+                const std::uint8_t c = same_[row[x]];
+                if (count_[c]++ == 0) touched_.push_back(c);
+            }
+        std::uint8_t best = background_;
+        std::uint32_t most = 0;
+        for (const std::uint8_t c : touched_) {
+            if (c != background_ && (count_[c] > most || (count_[c] == most && c < best))) {
+                best = c;
+                most = count_[c];
+            }
+            count_[c] = 0;
+        }
+        touched_.clear();
+        return best;
+    }
+
+private:
+    static bool Uniform(const std::uint8_t* row, int pitch, Span xs, Span ys, std::uint8_t c) {
+        for (int y = ys.begin; y < ys.end; ++y, row += pitch)
+            for (int x = xs.begin; x < xs.end; ++x)
+                if (row[x] != c) return false;
+        return true;
+    }
+
+    const SameColour& same_;
+    std::uint8_t background_;
+    std::array<std::uint32_t, 256> count_{};
+    std::vector<std::uint8_t> touched_;
+};
+
+}  // namespace
+
+SameColour SameColourIndices(const std::array<Rgb6, 256>& palette) {
+    // Sorted by colour, then index: the first of each run of one colour is its lowest index.
+    std::array<std::uint32_t, 256> keyed;
+    for (int i = 0; i < 256; ++i) {
+        const Rgb6 c = palette[i];
+        keyed[i] = static_cast<std::uint32_t>(c.r << 20 | c.g << 14 | c.b << 8 | i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    SameColour same{};
+    std::uint8_t lowest = 0;
+    for (int k = 0; k < 256; ++k) {
+        if (k == 0 || (keyed[k] >> 8) != (keyed[k - 1] >> 8)) lowest = keyed[k] & 0xFF;
+        same[keyed[k] & 0xFF] = lowest;
+    }
+    return same;
+}
+
+void ResamplePicture(const VideoMemory& video, int width, int height, std::vector<std::uint8_t>& out) {
+    out.resize(static_cast<std::size_t>(width) * height);
+    if (width <= 0 || height <= 0) return;
+    const SameColour same = SameColourIndices(video.palette);
+    const std::vector<Span> xs = Spans(video.width, width), ys = Spans(video.height, height);
+    std::uint8_t* at = out.data();
+    if (width >= video.width && height >= video.height) {
+        // Enlarged, every block is one pixel; rows that repeat a picture row are copies.
+        for (int y = 0; y < height; ++y, at += width) {
+            if (y > 0 && ys[y].begin == ys[y - 1].begin) {
+                std::copy_n(at - width, width, at);
+                continue;
+            }
+            const std::uint8_t* row = video.pixels.data() + ys[y].begin * video.width;
+            for (int x = 0; x < width; ++x) at[x] = same[row[xs[x].begin]];
+        }
+        return;
+    }
+    BlockVote vote(same, same[0]);
+    for (const Span y : ys)
+        for (const Span x : xs) *at++ = vote.colourOf(video, x, y);
+}
+
+}  // namespace tavik::platform

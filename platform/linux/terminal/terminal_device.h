@@ -1,0 +1,67 @@
+// The terminal the program runs on: opened, put in raw mode while the run has it, written and
+// read, handed back to the shell for a stop and at the end.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/linux/terminal/terminal_screen.h"
+
+namespace tavik::platform {
+
+class SignalTraps;
+
+class TerminalDevice {
+public:
+    // The controlling terminal, in raw mode when the process is in its foreground. With no
+    // controlling terminal, standard output when it is a terminal, for output only: its
+    // settings are not ours to change and its keys belong to another session. nullptr when
+    // neither; throws StartFailure when no descriptor is left to open it.
+    static std::unique_ptr<TerminalDevice> OpenControlling();
+    ~TerminalDevice();
+    TerminalDevice(const TerminalDevice&) = delete;
+    TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+    int fd() const { return fd_; }
+    // The descriptor keys come from now, -1 when none can: not the controlling terminal, or
+    // the process is not in its foreground (a read would stop it).
+    int keyFd() const;
+    bool readsKeys() const { return controlling_; }
+    TerminalSize size() const;
+    bool isSameTerminal(int otherFd) const;
+    void write(std::string_view bytes);
+    // What has been typed, without waiting; empty when nothing.
+    std::string readAvailable();
+    void discardInput();
+
+    // A crash puts back what takeOver() found, after writing `reset`, and a line end when
+    // the cursor was left inside a line.
+    void guardWith(SignalTraps& signals, std::string_view reset);
+    void cursorAtLineStart(bool yes);
+    // Raw mode, with the settings as they are now kept to be given back; nothing in the
+    // background, whose terminal belongs to the shell. Again after every stop.
+    void takeOver();
+    // The settings as found by takeOver(), if it changed them, after `lastBytes`. SIGTTOU is
+    // held meanwhile, so that a run in the background is not stopped by it.
+    void giveBack(std::string_view lastBytes = {});
+    // giveBack(), for good: later calls do nothing.
+    void restore(std::string_view lastBytes = {});
+
+private:
+    TerminalDevice(int fd, bool controlling) : fd_(fd), controlling_(controlling) {}
+    bool inForeground() const;
+
+    int fd_;
+    bool controlling_;
+    bool raw_ = false;
+    bool restored_ = false;
+    termios found_{};
+    termios rawSettings_{};
+    SignalTraps* signals_ = nullptr;
+    std::string reset_;
+};
+
+}  // namespace tavik::platform

@@ -1,0 +1,42 @@
+// The picture scaled by nearest neighbour into the picture area of a 32-bit surface, drawing
+// only the rows that differ from the frame drawn last.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/shared/frame.h"
+#include "platform/shared/picture_area.h"
+
+namespace tavik::platform {
+
+class PictureScaler {
+public:
+    PictureScaler();
+
+    // The surface is `width` x `height` pixels, rows `pitch` bytes apart. Forgets what it holds.
+    void setSurface(std::uint32_t* pixels, int width, int height, int pitch);
+    // The next draw() redraws every row, as after the surface was cleared or exposed.
+    void forget() { whole_ = true; }
+    // Draws the rows of `frame` that changed, each colour index through `colours`; returns the
+    // parts of the surface written, as bands of whole rows of the picture area.
+    std::vector<PixelRect> draw(const Frame& frame, const std::array<std::uint32_t, 256>& colours);
+    const PixelRect& area() const { return area_; }
+
+private:
+    void layOut(int pictureWidth, int pictureHeight);
+
+    std::uint32_t* pixels_ = nullptr;
+    int width_ = 0, height_ = 0, pitch_ = 0;
+    PixelRect area_{};
+    std::unique_ptr<Frame> drawn_;  // what the surface shows
+    std::array<std::uint32_t, 256> drawnColours_{};
+    bool whole_ = true;
+    std::vector<int> sourceColumn_;  // per column of the area
+    std::vector<int> firstRow_;      // per picture row and one more: its first row in the area
+    std::vector<std::uint32_t> scaled_;
+};
+
+}  // namespace tavik::platform

@@ -1,0 +1,97 @@
+#include "platform/shared/picture_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tavik::platform {
+namespace {
+
+constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+
+// A surface with rows wider than its pixels, so that writes beside or below it show.
+struct Surface {
+    Surface(int w, int h) : width(w), height(h), pixels((w + 3) * h, kUntouched) {}
+    std::uint32_t at(int x, int y) const { return pixels[y * (width + 3) + x]; }
+    int width, height;
+    std::vector<std::uint32_t> pixels;
+};
+
+std::array<std::uint32_t, 256> Colours() {
+    std::array<std::uint32_t, 256> c{};
+    for (int i = 0; i < 256; ++i) c[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
+    return c;
+}
+
+std::unique_ptr<Frame> Picture(int w, int h) {
+    auto f = std::make_unique<Frame>();
+    f->width = w;
+    f->height = h;
+    for (int i = 0; i < w * h; ++i) f->pixels[i] = static_cast<std::uint8_t>(i);
+    return f;
+}
+
+// 4x3 into a 12x9 area centred in 16x9: blocks of 3x3, the border never written.
+TEST(PictureScaler, WholeBlocksInTheAreaAndNothingBeside) {
+    Surface s(16, 9);
+    PictureScaler scaler;
+    scaler.setSurface(s.pixels.data(), s.width, s.height, (s.width + 3) * 4);
+    const auto frame = Picture(4, 3);
+    EXPECT_EQ(scaler.draw(*frame, Colours()), (std::vector<PixelRect>{{2, 0, 12, 9}}));
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool inside = x >= 2 && x < 14;
+            const std::uint32_t want = inside ? 0xFF000000u | ((y / 3) * 4 + (x - 2) / 3) : kUntouched;
+            ASSERT_EQ(s.at(x, y), want) << x << "," << y;
+        }
+    }
+}
+
+// The second frame changes one row: only its band is written and reported; a new colour for
+// an index redraws everything.
+TEST(PictureScaler, OnlyChangedRowsAgainUnlessTheColoursChanged) {
+    Surface s(12, 9);
+    PictureScaler scaler;
+    scaler.setSurface(s.pixels.data(), s.width, s.height, (s.width + 3) * 4);
+    auto frame = Picture(4, 3);
+    scaler.draw(*frame, Colours());
+    std::fill(s.pixels.begin(), s.pixels.end(), kUntouched);
+    frame->pixels[1 * 4 + 2] = 99;
+    EXPECT_EQ(scaler.draw(*frame, Colours()), (std::vector<PixelRect>{{0, 3, 12, 3}}));
+    for (int y = 0; y < 9; ++y) {
+        const bool band = y >= 3 && y < 6;
+        EXPECT_EQ(s.at(7, y), band ? 0xFF000063u : kUntouched) << y;
+    }
+    EXPECT_TRUE(scaler.draw(*frame, Colours()).empty());
+    auto recoloured = Colours();
+    recoloured[0] = 0xFF123456;
+    EXPECT_EQ(scaler.draw(*frame, recoloured), (std::vector<PixelRect>{{0, 0, 12, 9}}));
+    scaler.forget();
+    EXPECT_EQ(scaler.draw(*frame, recoloured), (std::vector<PixelRect>{{0, 0, 12, 9}}));
+}
+
+// 640x480 on 1920x1080: 1440x1080, so each picture column takes 2 or 3 surface columns and
+// each row 2 or 3 rows, in order, every one of them used.
+TEST(PictureScaler, UnevenScaleKeepsEveryPixelInOrder) {
+    Surface s(1920, 1080);
+    PictureScaler scaler;
+    scaler.setSurface(s.pixels.data(), s.width, s.height, (s.width + 3) * 4);
+    auto frame = std::make_unique<Frame>();
+    frame->width = 640;
+    frame->height = 480;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) frame->pixels[y * 640 + x] = static_cast<std::uint8_t>((x + y) % 2);
+    scaler.draw(*frame, Colours());
+    int columns = 1;
+    for (int x = 241; x < 1680; ++x) columns += s.at(x, 0) != s.at(x - 1, 0);
+    int rows = 1;
+    for (int y = 1; y < 1080; ++y) rows += s.at(240, y) != s.at(240, y - 1);
+    EXPECT_EQ(columns, 640);
+    EXPECT_EQ(rows, 480);
+    EXPECT_EQ(s.at(239, 500), kUntouched);
+    EXPECT_EQ(s.at(1680, 500), kUntouched);
+}
+
+}  // namespace
+}  // namespace tavik::platform
