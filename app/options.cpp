@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "runtime/number_text.h"
+
 namespace tavik::app {
 namespace {
 
@@ -19,11 +21,10 @@ std::string ApplySpeed(Options& options, std::string_view value) {
         options.speed = kUnpaced;
         return {};
     }
-    double speed = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), speed);
-    if (ec != std::errc{} || end != value.data() + value.size() || !(speed >= kSlowest && speed <= kFastest))
+    const auto speed = numbers::ParseDouble(value);
+    if (!speed || !(*speed >= kSlowest && *speed <= kFastest))
         return "--speed takes a number from 0.25 to 16, or max, not '" + std::string(value) + "'";
-    options.speed = speed;
+    options.speed = *speed;
     return {};
 }
 

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/headless_backend.h"
 #include "platform/standard_streams.h"
@@ -93,6 +94,11 @@ bool ParsePictureSize(const std::string& s, int& width, int& height) {
 }
 
 std::string CheckGifArgs(ShowArgs& args) {
+    if (!tavik::tools::CanWritePictureFiles()) {
+        for (const auto& [flag, path] : {std::pair{"--intro-png", &args.introPng}, {"--cycle-png", &args.cyclePng},
+                                         {"--text-png", &args.textPng}, {"--gif", &args.gif.path}})
+            if (!path->empty()) return std::string(flag) + " is not in this build: it has no libpng or giflib";
+    }
     if (args.gif.path.empty())
         return args.gifOnlyOption.empty() ? std::string() : args.gifOnlyOption + " needs --gif FILE";
     if (args.options.paced || args.options.realClock)
