@@ -29,14 +29,12 @@ std::string ApplySpeed(Options& options, std::string_view value) {
 }
 
 std::string ApplyWindowId(Options& options, std::string_view value) {
-    if (options.root) return "--window-id and --root name two windows; give one";
     options.windowId = ParseWindowId(value);
     if (!options.windowId) return "--window-id takes a window id, decimal or 0x hex, not '" + std::string(value) + "'";
     return {};
 }
 
 std::string ApplyRoot(Options& options, std::string_view) {
-    if (options.windowId) return "--window-id and --root name two windows; give one";
     options.root = true;
     return {};
 }
@@ -157,8 +155,8 @@ std::string UsageText() {
            "\n"
            "As a screen saver, the pattern cycle alone, until a signal or the window's end:\n"
            "  --window-id ID draw into the X window ID (decimal or 0x hex)\n"
-           "  --root         draw into the root window\n"
-           "                 with neither, into the window in XSCREENSAVER_WINDOW, if set\n"
+           "  --root         draw into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
+           "                 daemon gives it, else into the root window; --window-id wins\n"
            "\n"
            "Exit status: 0, also after a run-time error report; 2 for a bad command line;\n"
            "1 when the screen saver's window cannot be drawn into.\n"
