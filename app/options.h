@@ -38,6 +38,10 @@ Options ParseOptions(std::span<const std::string_view> args);
 
 // What --help prints, and what --version prints; both end in a line break.
 std::string UsageText();
+// tavik.exe's usage: the same show and options, without the X11 screen saver's and the terminal's.
+std::string WindowsUsageText();
+// tavik.exe's refusal of an option that only the Linux program has: its one line, or empty.
+std::string RefusedOnWindows(const Options& options);
 std::string VersionText();
 
 inline constexpr int kBadUsageExit = 2;
