@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pc/colour_level.h"
@@ -17,6 +18,9 @@ constexpr UINT kParentCheckMs = 100;
 // The saver ends on a real move of the mouse, not on the first report of where it is, nor on
 // the pixel or two a desk's vibration gives.
 constexpr int kMouseSlack = 4;
+// The screen saver runs for hours while nobody looks closely: 30 pictures a second show its
+// drawing as smoothly, for half the cost of a 60 Hz display's refresh rate.
+constexpr long long kSaverFrameNanoseconds = 33'333'333;
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -180,6 +184,7 @@ void GdiScreen::serve() {
             openResult_ = ok;
             openWhy_ = why;
             refresh_ = RefreshNanoseconds();
+            if (kind_ != GdiKind::Show) refresh_ = std::max(refresh_, kSaverFrameNanoseconds);
             reply();
         }
         if (frame && shown_) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <timeapi.h>
 
 #include <atomic>
 #include <cstdio>
@@ -31,6 +32,21 @@ constexpr auto kConsoleWaitSlice = 5ms;
 class Host;
 std::atomic<Host*> theHost{nullptr};
 
+// Sleeps to a whole millisecond at or after the time asked: the system's sleeps are counted in
+// milliseconds, and one cut short would leave a remainder to spin on.
+void SleepUntil(SteadyTime when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now()).count();
+    if (left > 0) Sleep(static_cast<DWORD>(left));
+}
+
+class WholeMillisecondTimer final : public PaceTimer {
+public:
+    PaceTime now() override { return PaceClock::now(); }
+    void sleepUntil(PaceTime when) override {
+        while (PaceClock::now() < when) SleepUntil(when);
+    }
+};
+
 BOOL WINAPI OnConsoleControl(DWORD event);
 
 bool IsConsole(HANDLE handle) {
@@ -50,6 +66,8 @@ public:
             GetConsoleMode(in, &consoleInMode_);
         }
         if (!stdinConsole_) _setmode(0, _O_BINARY);  // its line ends as they are, and no Ctrl+Z end
+        // The pace sleeps a few milliseconds at a time; the system's default tick is 15.6 ms.
+        timeBeginPeriod(1);
         theHost = this;
     }
 
@@ -181,7 +199,7 @@ public:
         const SteadyTime end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (SteadyTime now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
             service(now);
-            std::this_thread::sleep_until(std::min(end, screen_->nextOffer()));
+            SleepUntil(std::min(end, screen_->nextOffer()));
         }
     }
 
@@ -298,7 +316,7 @@ private:
     VkTranslator consoleKeys_;
     bool stdinConsole_ = false, stdoutConsole_ = false;
     TickCounter ticks_;
-    SteadyPaceTimer paceTimer_;
+    WholeMillisecondTimer paceTimer_;
     AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }, settings_.speed};
     SteadyTime nextConsoleRead_{};
     DisplayMode shown_ = DisplayMode::Text;
