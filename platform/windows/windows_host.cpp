@@ -23,12 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often the drawing calls look at the console's keys: at once for a person, and seldom
-// enough that a drawing call does not pay for a read.
-constexpr auto kConsoleReadInterval = 1ms;
-// A wait for a key looks at the console this often; the window's keys wake it at once.
-constexpr auto kConsoleWaitSlice = 5ms;
-
 class Host;
 std::atomic<Host*> theHost{nullptr};
 
@@ -163,7 +157,6 @@ public:
 
     std::optional<PcKey> takeKey() override {
         service(std::chrono::steady_clock::now());
-        if (keys_.empty()) readConsoleKeys();
         return keys_.take();
     }
 
@@ -178,11 +171,8 @@ public:
     bool takeCloseRequest() override { return keys_.takeClose(); }
 
     void discardTypeAhead() override {
+        if (consoleIn_) FlushConsoleInputBuffer(consoleIn_);
         keys_.clear();
-        if (consoleIn_) {
-            FlushConsoleInputBuffer(consoleIn_);
-            consoleKeys_ = VkTranslator{};
-        }
     }
 
     void beforePoll() override { service(std::chrono::steady_clock::now()); }
@@ -236,6 +226,10 @@ public:
         SetConsoleCtrlHandler(OnConsoleControl, TRUE);
         SetConsoleMode(consoleIn_, (consoleInMode_ & ~(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                        ENABLE_QUICK_EDIT_MODE)) | ENABLE_EXTENDED_FLAGS);
+        if (!readerStarted_) {
+            readerStarted_ = true;
+            std::thread([this] { readConsoleKeys(); }).detach();  // blocked in its read when the process ends
+        }
     }
     void restoreConsole() override {}  // done on the way out, for every end alike
 
@@ -250,20 +244,22 @@ private:
         if (endRequested_) leave(0);
         screen_->offer(*video_, now);
         for (int n = keys_.takeBells(); n > 0; --n) bell();
-        if (now >= nextConsoleRead_) {
-            readConsoleKeys();
-            nextConsoleRead_ = now + kConsoleReadInterval;
-        }
     }
 
+    // The console's reader: the console gives its keys to a read that waits for them (wine's
+    // reads the terminal only then), so a thread of its own waits, as the window's thread does.
     void readConsoleKeys() {
-        if (!consoleIn_) return;
-        DWORD waiting = 0;
-        while (GetNumberOfConsoleInputEvents(consoleIn_, &waiting) && waiting > 0) {
+        VkTranslator translator;
+        std::vector<std::optional<PcKey>> keys;
+        for (;;) {
             INPUT_RECORD records[32];
             DWORD got = 0;
-            if (!ReadConsoleInputW(consoleIn_, records, 32, &got) || got == 0) return;
-            std::vector<std::optional<PcKey>> keys;
+            if (!ReadConsoleInputW(consoleIn_, records, 32, &got)) {
+                // A read cut short, as by a discard of the type-ahead: read again.
+                Sleep(10);
+                continue;
+            }
+            keys.clear();
             for (DWORD i = 0; i < got; ++i) {
                 if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
                 const KEY_EVENT_RECORD& e = records[i].Event.KeyEvent;
@@ -277,8 +273,8 @@ private:
                 const UINT base = MapVirtualKeyW(stroke.vk, MAPVK_VK_TO_CHAR) & 0x7FFF;
                 stroke.base = base < 0x80 ? static_cast<char>(base) : 0;
                 for (WORD n = 0; n < std::max<WORD>(e.wRepeatCount, 1); ++n) {
-                    consoleKeys_.keyDown(stroke, keys);
-                    if (e.uChar.UnicodeChar) consoleKeys_.character(static_cast<char16_t>(e.uChar.UnicodeChar), keys);
+                    translator.keyDown(stroke, keys);
+                    if (e.uChar.UnicodeChar) translator.character(static_cast<char16_t>(e.uChar.UnicodeChar), keys);
                 }
             }
             for (const auto& key : keys) keys_.push(key);
@@ -290,14 +286,7 @@ private:
         const SteadyTime now = std::chrono::steady_clock::now();
         service(now);
         if (!keys_.empty() || keys_.closePending()) return;
-        const SteadyTime frame = screen_->nextOffer();
-        if (!consoleIn_) {
-            keys_.waitUntil(frame);
-            return;
-        }
-        const auto until = std::min(frame, now + kConsoleWaitSlice);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-        WaitForSingleObject(consoleIn_, static_cast<DWORD>(std::max<long long>(left, 0)));
+        keys_.waitUntil(screen_->nextOffer());
     }
 
     void restoreConsoleInput() {
@@ -313,12 +302,11 @@ private:
     ConsoleText text_;
     HANDLE consoleIn_ = nullptr;
     DWORD consoleInMode_ = 0;
-    VkTranslator consoleKeys_;
+    bool readerStarted_ = false;
     bool stdinConsole_ = false, stdoutConsole_ = false;
     TickCounter ticks_;
     WholeMillisecondTimer paceTimer_;
     AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }, settings_.speed};
-    SteadyTime nextConsoleRead_{};
     DisplayMode shown_ = DisplayMode::Text;
     bool reportedNoDisplay_ = false;
     std::atomic<bool> endRequested_{false};

@@ -8,6 +8,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -34,13 +35,24 @@ class Wine:
         self.run(["wineboot", "-i"], timeout=120)
         self.reg_add(r"HKCU\Software\Wine\X11 Driver", "Managed", "N")
         subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
+        # One server for the whole test, started here with the log for its output: a server that
+        # a program started would hold that program's pipes open for seconds after it ended.
+        subprocess.run([WINESERVER, "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=self.log,
+                       stderr=self.log, timeout=30)
         self.boot_seconds = time.monotonic() - started
 
     def command(self, args):
         return [WINE] + list(args)
 
-    def run(self, args, timeout=60, **kwargs):
-        return subprocess.run(self.command(args), env=self.env, capture_output=True, timeout=timeout, **kwargs)
+    def run(self, args, timeout=60):
+        """Runs a program to its end; its output through files, since the system processes wine
+        starts with a program inherit its standard handles and would hold a pipe open."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            code = subprocess.run(self.command(args), env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                  stderr=err, timeout=timeout).returncode
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(args, code, out.read(), err.read())
 
     def start(self, args, **kwargs):
         kwargs.setdefault("stdout", self.log)
