@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "runtime/number_text.h"
+
 namespace tavik::app {
 namespace {
 
@@ -19,23 +21,20 @@ std::string ApplySpeed(Options& options, std::string_view value) {
         options.speed = kUnpaced;
         return {};
     }
-    double speed = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), speed);
-    if (ec != std::errc{} || end != value.data() + value.size() || !(speed >= kSlowest && speed <= kFastest))
+    const auto speed = numbers::ParseDouble(value);
+    if (!speed || !(*speed >= kSlowest && *speed <= kFastest))
         return "--speed takes a number from 0.25 to 16, or max, not " + Quoted(value);
-    options.speed = speed;
+    options.speed = *speed;
     return {};
 }
 
 std::string ApplyWindowId(Options& options, std::string_view value) {
-    if (options.root) return "--window-id and --root name two windows; give one";
     options.windowId = ParseWindowId(value);
     if (!options.windowId) return "--window-id takes a window id, decimal or 0x hex, not " + Quoted(value);
     return {};
 }
 
 std::string ApplyRoot(Options& options, std::string_view) {
-    if (options.windowId) return "--window-id and --root name two windows; give one";
     options.root = true;
     return {};
 }
@@ -198,8 +197,8 @@ std::string UsageText() {
            "\n"
            "As a screen saver, the pattern cycle alone, until a signal or the window's end:\n"
            "  --window-id ID draw into the X window ID (decimal or 0x hex)\n"
-           "  --root         draw into the root window\n"
-           "                 with neither, into the window in XSCREENSAVER_WINDOW, if set\n"
+           "  --root         draw into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
+           "                 daemon gives it, else into the root window; --window-id wins\n"
            "\n"
            "Exit status: 0, also after a run-time error report; 2 for a bad command line;\n"
            "1 when the screen saver's window cannot be drawn into.\n"

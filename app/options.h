@@ -22,6 +22,7 @@ struct Options {
     bool inTerminal = false;  // the pictures in the terminal even when a display is there
     double speed = 1.0;  // multiple of the adapter's pace, kSlowest to kFastest, or kUnpaced
     // The screen-saver mode: the pattern cycle alone, in a window made by someone else.
+    // --window-id wins over --root: the settings dialog's preview adds it to the daemon's command.
     std::optional<std::uint32_t> windowId;  // --window-id
     bool root = false;                       // --root
     int displayIndex = -1;                   // --display-index: the window's display; -1 the primary

@@ -110,8 +110,9 @@ TEST(Options, ScreenSaverWindows) {
         {{"--window-id= 12"}, kNone, false, "--window-id takes a window id"},
         {{"--window-id"}, kNone, false, "option '--window-id' needs a value"},
         {{"--root=yes"}, kNone, false, "option '--root' takes no value"},
-        {{"--root", "--window-id=7"}, kNone, false, "--window-id and --root name two windows"},
-        {{"--window-id=7", "--root"}, kNone, false, "--window-id and --root name two windows"},
+        // The settings dialog's preview: the daemon's command with the window id added.
+        {{"--root", "--speed", "2", "--window-id", "0x800C9C"}, 0x800c9c, true, nullptr},
+        {{"--window-id=7", "--root"}, 7, true, nullptr},
     };
     for (const auto& c : cases) {
         const std::string line = Shown(c.args);

@@ -64,6 +64,11 @@ void ForeignScreen::stop() {
     mainWakes_.notify_one();
 }
 
+std::string ForeignScreen::failure() {
+    const std::lock_guard lock(mutex_);
+    return failure_;
+}
+
 void ForeignScreen::reply(bool result, const std::string& why) {
     const std::lock_guard lock(mutex_);
     openResult_ = result;
@@ -98,8 +103,12 @@ void ForeignScreen::serve() {
         if (!window_.isOpen() || gone_) continue;
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // its keys and mouse are not ours
-        if (!window_.follow()) {
+        if (std::string why; !window_.follow(why)) {
             gone_ = true;
+            if (!why.empty()) {
+                const std::lock_guard failed(mutex_);
+                failure_ = why;
+            }
             keys_.pushClose();
             continue;
         }

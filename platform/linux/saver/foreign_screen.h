@@ -1,6 +1,7 @@
 // A window made by someone else as a picture screen: the show's thread hands frames over; the
 // main thread draws them and asks X after the window. It gives no keys: the daemon that made the
-// window decides when the screen saver ends. The window's end is the queue's close request.
+// window decides when the screen saver ends. The window's end is the queue's close request; so is
+// a window grown too large to draw into, with failure() saying so.
 #pragma once
 
 #include <condition_variable>
@@ -28,6 +29,7 @@ public:
     void offer(const VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override;
     void stop() override;
+    std::string failure() override;
 
     void serve() override;
     void shutDown() override;
@@ -50,6 +52,7 @@ private:
     long long refresh_ = 16'666'667;
     std::unique_ptr<Frame> pending_;
     bool framePending_ = false;
+    std::string failure_;
 
     // The show's thread only.
     bool open_ = false;
