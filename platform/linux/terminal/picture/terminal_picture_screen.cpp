@@ -29,15 +29,14 @@ constexpr auto kLongestWait = 100ms;
 // A terminal on the far side of a slow link still answers in this time; a later answer would
 // be read as keys.
 constexpr int kAnswerWaitMs = 1000;
-// Sixel images are sent at no more than the picture's own size: larger ones cost more bytes
-// and encoding time than a remote terminal and a tenth of a core allow.
-constexpr int kSixelWidth = 640, kSixelHeight = 480;
 
 // Cursor hidden, the screen erased. The last cell of the last row leaves the cursor waiting to
 // wrap, and the cells after it are placed by cursor moves: nothing scrolls.
 constexpr std::string_view kStartDrawing = "\x1b[?25l\x1b[0m\x1b[2J";
-// Black around the sixel picture, whatever the terminal's own background.
-constexpr std::string_view kBlackScreen = "\x1b[0;40m\x1b[2J\x1b[0m";
+// Black where the sixel images do not reach (the last row), whatever the terminal's own
+// background: the 256-colour cube's black, since the 16 colours' black is a theme's dark grey
+// in some terminals.
+constexpr std::string_view kBlackScreen = "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
 // The text screen's start: attributes reset, erased, the cursor home and shown.
 constexpr std::string_view kStopDrawing = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
@@ -250,19 +249,13 @@ void TerminalPictureScreen::draw(bool newFrame) {
     if (!BelievableCellSize(size.columns, size.rows, cellWidth, cellHeight)) cellWidth = cellHeight = 0;
     if (sixel_ && cellWidth > 0 && cellHeight > 0) {
         // The last row stays free: an image that reached it would scroll the terminal.
-        TerminalPixels shape{std::min(size.columns, (kSixelWidth + cellWidth - 1) / cellWidth),
-                             std::min(size.rows - 1, (kSixelHeight + cellHeight - 1) / cellHeight),
-                             cellWidth, cellHeight};
-        shape.left = (size.columns - shape.columns) / 2;
-        shape.top = (size.rows - 1 - shape.rows) / 2;
-        if (shape != shape_ || size.columns != shownCells_.columns || size.rows != shownCells_.rows) {
+        const TerminalPixels block{size.columns, size.rows - 1, cellWidth, cellHeight};
+        if (block != shape_) {
             write(std::string(kBlackScreen));
             sixelPicture_->forget();
-            shape_ = shape;
-            shownCells_.columns = size.columns;
-            shownCells_.rows = size.rows;
+            shape_ = block;
         }
-        write(sixelPicture_->update(*picture_, shape));
+        write(sixelPicture_->update(*picture_, block));
         return;
     }
     CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows, cellRows_);
