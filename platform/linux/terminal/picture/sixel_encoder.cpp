@@ -1,6 +1,8 @@
 #include "platform/linux/terminal/picture/sixel_encoder.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 
 namespace tavik::platform {
@@ -61,6 +63,18 @@ void AppendSixelImage(const std::vector<std::uint8_t>& pixels, int width, int he
             }
         }
         if (top > 0) out += '-';
+        // The commonest colour is painted over the whole band first and the others over it:
+        // a run the width of the image instead of the gaps between the others' pixels.
+        std::size_t commonest = 0, most = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::uint8_t* line = bits.data() + static_cast<std::size_t>(order[k]) * width;
+            std::size_t n = 0;
+            for (int x = 0; x < width; ++x) n += static_cast<std::size_t>(std::popcount(line[x]));
+            if (n > most) most = n, commonest = k;
+        }
+        std::swap(order[0], order[commonest]);
+        std::fill_n(bits.data() + static_cast<std::size_t>(order[0]) * width, width,
+                    static_cast<std::uint8_t>((1 << rows) - 1));
         for (std::size_t k = 0; k < order.size(); ++k) {
             const int c = order[k];
             std::uint8_t* line = bits.data() + static_cast<std::size_t>(c) * width;

@@ -1,8 +1,9 @@
 // An indexed image as one sixel image, in the plainest form every sixel terminal reads alike:
 // raster attributes (1:1 pixels, the exact size), every colour defined before any pixel, then
 // each band of six rows as one pass a colour (back to the band's start with "$" after each),
-// runs of one sixel as repeats. Every pixel is painted; a last band of fewer than six rows
-// sets no bits below the image.
+// runs of one sixel as repeats: the band's commonest colour first over all of it, the others
+// over that. Every pixel is painted; a last band of fewer than six rows sets no bits below the
+// image.
 #pragma once
 
 #include <cstdint>

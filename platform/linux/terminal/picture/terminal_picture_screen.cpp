@@ -163,7 +163,7 @@ void TerminalPictureScreen::serve() {
             picture_->palette = frame.palette;
             havePicture_ = true;
         }
-        if (drawing_ && havePicture_) draw(haveFrame);
+        if (drawing_ && havePicture_) draw(haveFrame || sixelOwed_);
     }
 }
 
@@ -255,7 +255,15 @@ void TerminalPictureScreen::draw(bool newFrame) {
             sixelPicture_->forget();
             shape_ = block;
         }
-        write(sixelPicture_->update(*picture_, block));
+        const SteadyTime now = std::chrono::steady_clock::now();
+        if (!sixelBudget_.allows(now)) {
+            sixelOwed_ = true;
+            return;
+        }
+        sixelOwed_ = false;
+        const std::string bytes = sixelPicture_->update(*picture_, block);
+        sixelBudget_.spent(bytes.size(), now);
+        write(bytes);
         return;
     }
     CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows, cellRows_);
