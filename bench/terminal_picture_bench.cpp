@@ -3,10 +3,10 @@
 // and the framebuffer is sampled 30 times a modelled second (20 for sixel/20Hz), as the terminal
 // screen would send it. Each sample is encoded as the terminal would be sent it:
 //   half_blocks/truecolour, half_blocks/256  cells of 160x60 (half_blocks/80x25 at 80x25);
-//   sixel                                     160x60 cells of 8x17 pixels: above the free last
-//                                             row 1280x1003, the picture twice, 1280x960;
-//   sixel/8x16                                160x60 cells of 8x16: 1280x944, so once, 640x480;
-//   sixel/80x30                               80x30 cells of 8x16, 640x464: by blocks, 619x464.
+//   sixel                                     160x60 cells of 8x17 pixels: above the two free
+//                                             last rows 1280x986, the picture twice, 1280x960;
+//   sixel/8x16                                160x60 cells of 8x16: 1280x928, so once, 640x480;
+//   sixel/80x30                               80x30 cells of 8x16, 640x448: by blocks, 597x448.
 // Counters: the bytes a second averaged over the pass and in its busiest whole second, the
 // samples that sent anything (sixel waits for its budget of bytes), and the CPU time of one
 // sample's encoding (the benchmark's time) with its share of a core at that rate.
@@ -194,14 +194,14 @@ BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/256, [] { return HalfBlocks(160, 
 BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/80x25,
                   [] { return HalfBlocks(80, 25, platform::ColourDepth::TrueColour); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-// The terminal screen leaves the last row free: the block is a row short.
-BENCHMARK_CAPTURE(BM_TerminalPass, sixel, [] { return Sixel({160, 59, 8, 17}); })
+// The terminal screen leaves the last two rows free: the block is two rows short.
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel, [] { return Sixel({160, 58, 8, 17}); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TerminalPass, sixel/20Hz, [] { return Sixel({160, 59, 8, 17}); }, 20)
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/20Hz, [] { return Sixel({160, 58, 8, 17}); }, 20)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TerminalPass, sixel/8x16, [] { return Sixel({160, 59, 8, 16}); })
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/8x16, [] { return Sixel({160, 58, 8, 16}); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TerminalPass, sixel/80x30, [] { return Sixel({80, 29, 8, 16}); })
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/80x30, [] { return Sixel({80, 28, 8, 16}); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -120,7 +120,7 @@ std::vector<CellRect> SixelPicture::changedCells() const {
     if (!any) return {};
     // Some terminals paint a last band of fewer than six rows whole, the rows below the image in
     // colour 0: so images are whole bands high too, in groups of rows from the block's top. The
-    // last group may reach past the block's end into the free row, which is black anyway.
+    // last group may reach past the block's end into the free rows, which are black anyway.
     const int group = 6 / std::gcd(ch, 6);
     const int groups = (block_.rows + group - 1) / group;
     std::vector<bool> grouped(static_cast<std::size_t>(groups) * block_.columns);

@@ -33,7 +33,7 @@ constexpr int kAnswerWaitMs = 1000;
 // Cursor hidden, the screen erased. The last cell of the last row leaves the cursor waiting to
 // wrap, and the cells after it are placed by cursor moves: nothing scrolls.
 constexpr std::string_view kStartDrawing = "\x1b[?25l\x1b[0m\x1b[2J";
-// Black where the sixel images do not reach (the last row), whatever the terminal's own
+// Black where the sixel images do not reach (the last rows), whatever the terminal's own
 // background: the 256-colour cube's black, since the 16 colours' black is a theme's dark grey
 // in some terminals.
 constexpr std::string_view kBlackScreen = "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
@@ -248,8 +248,10 @@ void TerminalPictureScreen::draw(bool newFrame) {
     int cellHeight = size.height > 0 ? size.height / size.rows : cellHeight_;
     if (!BelievableCellSize(size.columns, size.rows, cellWidth, cellHeight)) cellWidth = cellHeight = 0;
     if (sixel_ && cellWidth > 0 && cellHeight > 0) {
-        // The last row stays free: an image that reached it would scroll the terminal.
-        const TerminalPixels block{size.columns, size.rows - 1, cellWidth, cellHeight};
+        // The last two rows stay free: an image that reaches the last row scrolls the terminal,
+        // and some terminals take an image's last band of six pixel rows whole, a few rows below
+        // its cells.
+        const TerminalPixels block{size.columns, size.rows - 2, cellWidth, cellHeight};
         if (block != shape_) {
             write(std::string(kBlackScreen));
             sixelPicture_->forget();
@@ -261,7 +263,10 @@ void TerminalPictureScreen::draw(bool newFrame) {
             return;
         }
         sixelOwed_ = false;
-        const std::string bytes = sixelPicture_->update(*picture_, block);
+        std::string bytes = sixelPicture_->update(*picture_, block);
+        // Some terminals blank the cells below an image to their own background: the free rows
+        // are made black again.
+        if (!bytes.empty()) bytes += "\x1b[" + std::to_string(block.rows + 1) + ";1H\x1b[48;5;16m\x1b[J\x1b[0m";
         sixelBudget_.spent(bytes.size(), now);
         write(bytes);
         return;
