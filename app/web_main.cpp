@@ -11,7 +11,9 @@
 #include "runtime/program.h"
 #include "show/driver.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     using namespace tavik;
     std::vector<std::string_view> args(argv + 1, argv + argc);
     const auto saverFlag = std::find(args.begin(), args.end(), "--saver");
@@ -41,5 +43,14 @@ int main(int argc, char** argv) {
     platform::BrowserPage::attach(&backend);
     const int code = RunProgram(saver ? CycleDriver : ShowDriver, backend);
     backend.presentNow();
-    platform::BrowserPage::end(code);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int code = Run(argc, argv);
+    std::fflush(nullptr);
+    tavik::platform::BrowserPage::end(code);
+    return code;
 }

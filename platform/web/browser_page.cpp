@@ -25,6 +25,7 @@ EM_JS(void, tavik_page_blink, (int shown), { Module.page.showBlinkLayer(!!shown)
 EM_JS(void, tavik_page_text, (const char* utf8), { Module.page.textLines(UTF8ToString(utf8)); });
 EM_JS(void, tavik_page_bell, (), { Module.page.bell(); });
 EM_JS(void, tavik_page_output, (const char* utf8), { Module.page.output(UTF8ToString(utf8)); });
+EM_JS(void, tavik_page_end, (int code), { Module.page.end(code); });
 
 }  // namespace
 
@@ -65,8 +66,7 @@ void BrowserPage::attach(WebBackend* backend) { attached = backend; }
 
 void BrowserPage::end(int code) {
     attached = nullptr;
-    emscripten_force_exit(code);
-    __builtin_unreachable();
+    tavik_page_end(code);
 }
 
 }  // namespace tavik::platform

@@ -21,9 +21,9 @@ public:
 
     // The back end the page's key and resize handlers reach; null detaches it.
     static void attach(WebBackend* backend);
-    // Ends the program with `code` for the page (its onExit), also after the show's waits, which
-    // leave main's own return unseen.
-    [[noreturn]] static void end(int code);
+    // Tells the page that the program ended with `code`; nothing of it runs after that. (The
+    // runtime's own exit is not used: after the show's waits it would end in an exception.)
+    static void end(int code);
 };
 
 }  // namespace tavik::platform

@@ -177,7 +177,7 @@ void WebBackend::service(SteadyTime now) {
 
 void WebBackend::waitUntil(SteadyTime when) {
     const SteadyTime now = SteadyClock::now();
-    if (when > now) page_.wait(MillisecondsUntil(when, now));
+    if (when > now) page_.wait(MillisecondsUntil(std::max(when, now + kShortestSleep), now));
     lastTurn_ = SteadyClock::now();
 }
 

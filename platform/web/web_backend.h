@@ -28,9 +28,13 @@ struct WebSettings {
 class WebBackend final : public Backend {
 public:
     // Pictures go to the page at most this often: the page's CPU in the cycle stays small.
-    static constexpr std::chrono::milliseconds kOfferInterval{50};
+    static constexpr std::chrono::milliseconds kOfferInterval{100};
     // The longest a busy wait keeps the browser from its turn.
     static constexpr std::chrono::milliseconds kLongestBusy{16};
+    // The shortest sleep of the pace: each costs the page a turn, and the pace makes up what a
+    // longer one lost (its deadlines add up, its lag limit is 50 ms) while the pictures are
+    // taken far less often anyway.
+    static constexpr std::chrono::milliseconds kShortestSleep{25};
 
     WebBackend(Page& page, WebSettings settings);
 
