@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/linux/host_backend.h"
-#include "platform/linux/window/window_screen.h"
+#include "platform/linux/window/window_presenter.h"
 
 using namespace tavik::platform;
 

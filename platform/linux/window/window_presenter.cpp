@@ -1,4 +1,4 @@
-#include "platform/linux/window/window_screen.h"
+#include "platform/linux/window/window_presenter.h"
 
 #include <vector>
 

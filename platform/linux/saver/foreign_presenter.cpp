@@ -1,4 +1,4 @@
-#include "platform/linux/saver/foreign_screen.h"
+#include "platform/linux/saver/foreign_presenter.h"
 
 #include <utility>
 
