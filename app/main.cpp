@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "platform/shared/first_open_screen.h"
+#include "platform/shared/screen_handover.h"
 #include "platform/linux/saver/foreign_presenter.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/host_backend.h"
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
         if (const auto saverWindow = SaverWindow(options)) {
             // The screen saver: the cycle alone in the daemon's window.
             auto backend = platform::OpenHostBackend(
-                [id = *saverWindow](platform::KeyQueue& keys) { return std::make_unique<platform::ForeignScreen>(keys, id); },
+                [id = *saverWindow](platform::KeyQueue& keys) {
+                    return std::make_unique<platform::ScreenHandover>(std::make_unique<platform::ForeignPresenter>(keys, id));
+                },
                 platform::HostSettings{.speed = options.speed, .screenSaver = true});
             backend->run([&] { return RunProgram(CycleDriver, *backend); });
         }
@@ -70,7 +73,9 @@ int main(int argc, char** argv) {
                 auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
                 if (options.inTerminal) return terminal;
                 return std::make_unique<platform::FirstOpenScreen>(
-                    std::make_unique<platform::WindowScreen>(keys, options.displayIndex), std::move(terminal));
+                    std::make_unique<platform::ScreenHandover>(
+                        std::make_unique<platform::WindowPresenter>(keys, options.displayIndex)),
+                    std::move(terminal));
             },
             platform::HostSettings{.speed = options.speed});
         backend->run([&] { return RunProgram(ShowDriver, *backend); });

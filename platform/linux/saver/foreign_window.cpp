@@ -2,11 +2,7 @@
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <atomic>
-#include <vector>
-
-#include "platform/pc/colour_level.h"
 
 namespace tavik::platform {
 namespace {
@@ -19,7 +15,7 @@ int RememberXError(Display*, XErrorEvent* error) {
     return 0;
 }
 
-bool WindowSize(Display* display, unsigned long xid, int& width, int& height) {
+bool AskGeometry(Display* display, unsigned long xid, int& width, int& height) {
     lastXError = 0;
     XWindowAttributes attributes{};
     const bool ok = XGetWindowAttributes(display, xid, &attributes) != 0;
@@ -46,7 +42,7 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
     XSetErrorHandler(RememberXError);
     xid_ = id != 0 ? id : DefaultRootWindow(display_);
     int width = 0, height = 0;
-    if (!WindowSize(display_, xid_, width, height)) {
+    if (!AskGeometry(display_, xid_, width, height)) {
         why = "no X window " + std::to_string(xid_);
         close();
         return false;
@@ -78,15 +74,9 @@ bool ForeignWindow::attach(int width, int height, std::string& why) {
         why = window_ ? "X window " + std::to_string(xid_) + " cannot be drawn into" : SDL_GetError();
         return false;
     }
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_ || surface_->format->BytesPerPixel != 4) {
-        why = surface_ ? "the window's surface has not 4 bytes a pixel" : SDL_GetError();
-        return false;
-    }
+    if (!picture_.take(window_, why)) return false;
     width_ = width;
     height_ = height;
-    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
-    redrawAll();
     return true;
 }
 
@@ -94,7 +84,7 @@ void ForeignWindow::detach() {
     // SDL leaves an X window it did not make alone.
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    surface_ = nullptr;
+    picture_.drop();
 }
 
 void ForeignWindow::close() {
@@ -107,34 +97,11 @@ void ForeignWindow::close() {
 bool ForeignWindow::follow() {
     if (!isOpen()) return false;
     int width = 0, height = 0;
-    if (!WindowSize(display_, xid_, width, height)) return false;
+    if (!AskGeometry(display_, xid_, width, height)) return false;
     if (width == width_ && height == height_) return true;
     detach();
     std::string why;
     return attach(width, height, why);
-}
-
-void ForeignWindow::present(const Frame& frame) {
-    if (!surface_) return;
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb6 c = frame.palette[i];
-        colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
-    }
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    if (wholeWindow_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-    const std::vector<PixelRect> bands = scaler_.draw(frame, colours);
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (wholeWindow_) {
-        SDL_UpdateWindowSurface(window_);
-        wholeWindow_ = false;
-        return;
-    }
-    if (bands.empty()) return;
-    std::vector<SDL_Rect> rects;
-    rects.reserve(bands.size());
-    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 }  // namespace tavik::platform
