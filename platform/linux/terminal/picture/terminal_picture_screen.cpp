@@ -243,8 +243,9 @@ void TerminalPictureScreen::draw(bool newFrame) {
     if (!newFrame && seen == seen_) return;
     seen_ = seen;
     if (size.columns <= 0 || size.rows <= 0) return;
-    const int cellWidth = size.width > 0 ? size.width / size.columns : cellWidth_;
-    const int cellHeight = size.height > 0 ? size.height / size.rows : cellHeight_;
+    int cellWidth = size.width > 0 ? size.width / size.columns : cellWidth_;
+    int cellHeight = size.height > 0 ? size.height / size.rows : cellHeight_;
+    if (!BelievableCellSize(size.columns, size.rows, cellWidth, cellHeight)) cellWidth = cellHeight = 0;
     if (sixel_ && cellWidth > 0 && cellHeight > 0) {
         // The last row stays free: an image that reached it would scroll the terminal.
         TerminalPixels shape{std::min(size.columns, (kSixelWidth + cellWidth - 1) / cellWidth),
