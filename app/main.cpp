@@ -21,19 +21,20 @@ namespace {
 
 constexpr int kNoSaverWindowExit = 1;
 
-// The screen saver's window, 0 for the root: --window-id, else the daemon's XSCREENSAVER_WINDOW
-// (also under --root, which is how the daemon runs its hacks), else the root under --root. None
-// without either: the show. Exits with a line on standard error for a bad XSCREENSAVER_WINDOW.
+// The screen saver's window, 0 for the root: --window-id, else under --root (how the daemon runs
+// its hacks) the daemon's XSCREENSAVER_WINDOW, else the root. None without either: the show, which
+// a variable left in the environment does not change. Exits with a line on standard error for a
+// bad XSCREENSAVER_WINDOW.
 std::optional<std::uint32_t> SaverWindow(const tavik::app::Options& options) {
     if (options.windowId) return options.windowId;
+    if (!options.root) return std::nullopt;
     const char* given = std::getenv("XSCREENSAVER_WINDOW");
     if (given && *given) {
         if (auto id = tavik::app::ParseWindowId(given)) return id;
-        std::fprintf(stderr, "tavik: XSCREENSAVER_WINDOW is not a window id: '%s'\n", given);
+        std::fprintf(stderr, "tavik: XSCREENSAVER_WINDOW is not a window id: %s\n", tavik::app::Quoted(given).c_str());
         std::exit(kNoSaverWindowExit);
     }
-    if (options.root) return 0;
-    return std::nullopt;
+    return 0;
 }
 
 }  // namespace

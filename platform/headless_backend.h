@@ -111,7 +111,6 @@ private:
     std::uint64_t pixelsWritten_ = 0;
     std::uint64_t tickReads_ = 0;   // virtual clock
     std::uint64_t startTickUnits_ = 0;
-    double realStart_ = 0.0;        // real clock
     SteadyPaceTimer paceTimer_;
     ModelledTimer modelledTimer_{*this};
     Nanoseconds paceWaits_{0};      // modelled pace: the time it would have slept

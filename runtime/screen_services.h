@@ -7,13 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include "runtime/site.h"
 
 namespace tavik {
 
 using Text = std::string;  // byte string, at most 65535 bytes
-using Site = std::source_location;
 
 enum class ScreenMode : std::uint8_t { ModeText, Mode320, Mode640 };
 using enum ScreenMode;

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
-namespace tavik {
+#include "runtime/site.h"
 
-using Site = std::source_location;
+namespace tavik {
 
 // Linear congruential generator on a 24-bit state: 0 <= Rnd() < 1, exact in single precision.
 float Rnd();

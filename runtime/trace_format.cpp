@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "runtime/number_text.h"
 #include "runtime/services_state.h"
 
 namespace tavik::trace {
@@ -29,10 +30,8 @@ std::string EscapeText(std::string_view bytes) {
 std::string QuoteText(std::string_view bytes) { return '"' + EscapeText(bytes) + '"'; }
 
 std::string FormatFloat(float v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, end);
-    // to_chars may pick exponent form; integral values are written out in full.
+    std::string s = numbers::Shortest(v);
+    // The shortest form may be the exponent form; integral values are written out in full.
     if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15f) {
         char ibuf[32];
         auto [iend, iec] = std::to_chars(ibuf, ibuf + sizeof ibuf, static_cast<long long>(v));

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/headless_backend.h"
 #include "platform/standard_streams.h"
@@ -93,6 +94,11 @@ bool ParsePictureSize(const std::string& s, int& width, int& height) {
 }
 
 std::string CheckGifArgs(ShowArgs& args) {
+    if (!tavik::tools::CanWritePictureFiles()) {
+        for (const auto& [flag, path] : {std::pair{"--intro-png", &args.introPng}, {"--cycle-png", &args.cyclePng},
+                                         {"--text-png", &args.textPng}, {"--gif", &args.gif.path}})
+            if (!path->empty()) return std::string(flag) + " is not in this build: it has no libpng or giflib";
+    }
     if (args.gif.path.empty())
         return args.gifOnlyOption.empty() ? std::string() : args.gifOnlyOption + " needs --gif FILE";
     if (args.options.paced || args.options.realClock)
@@ -184,7 +190,7 @@ int RunShow(int argc, char** argv) {
 
     std::ofstream trace;
     if (!args.trace.empty()) {
-        trace.open(args.trace);
+        trace.open(args.trace, std::ios::binary);  // the same bytes on every system
         if (!trace) return Usage("cannot write " + args.trace);
     }
     if (!args.gif.path.empty()) {
@@ -259,6 +265,7 @@ int RunCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     tavik::platform::OpenClosedStandardDescriptors();
     tavik::platform::IgnoreBrokenPipes();
+    tavik::platform::BinaryStandardOutput();
     const int code = RunCommand(argc, argv);
     tavik::platform::ReportLostOutput("tavik-headless");
     return code;

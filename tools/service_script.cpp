@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "runtime/number_text.h"
 #include "runtime/program.h"
 #include "runtime/screen_services.h"
 #include "runtime/system_services.h"
@@ -62,12 +63,7 @@ std::optional<long long> ParseInt(std::string_view s) {
     return v;
 }
 
-std::optional<double> ParseNumber(std::string_view s) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+std::optional<double> ParseNumber(std::string_view s) { return numbers::ParseDouble(s); }
 
 // Splits a line into words and quoted texts; stops at "->".
 std::vector<ScriptArg> Tokens(std::string_view line, int lineNo) {
@@ -138,11 +134,7 @@ platform::HeadlessBackend* runningBackend = nullptr;
 std::string TraceArg(const ScriptArg& a, Kind kind) {
     switch (kind) {
         case Kind::Int: return std::to_string(*ParseInt(a.text));
-        case Kind::Number: {
-            char buf[32];
-            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *ParseNumber(a.text));
-            return std::string(buf, end);
-        }
+        case Kind::Number: return numbers::Shortest(*ParseNumber(a.text));
         case Kind::Text: return trace::QuoteText(a.text);
         default: return a.text;
     }
@@ -198,7 +190,10 @@ void RunCall(const ScriptCall& c) {
     else if (c.name == "PollKey") PrintResult(c, trace::QuoteText(PollKey()));
     else if (c.name == "Keys") runningBackend->pushKeys(a[0].text);
     else if (c.name == "Snapshot") {
-        if (!WriteSnapshot(runningBackend->video(), a[0].text))
+        if (runningBackend->video().mode != platform::DisplayMode::Text && !CanWritePictureFiles())
+            std::fprintf(stderr, "tavik-headless: line %d: a graphics snapshot is a PNG, and this build has no libpng\n",
+                         c.line);
+        else if (!WriteSnapshot(runningBackend->video(), a[0].text))
             std::fprintf(stderr, "tavik-headless: line %d: cannot write %s\n", c.line, a[0].text.c_str());
     }
     else if (c.name == "Rnd") PrintResult(c, trace::FormatFloat(Rnd()));

@@ -7,6 +7,10 @@
 
 namespace tavik::tools {
 
+// False in a build without libpng and giflib (the web build): the PNG writers then write
+// nothing and return false, and a GIF recorder is never ok().
+bool CanWritePictureFiles();
+
 // RGB from the palette in force, channel c as round(c * 255 / 63). False when it cannot be written.
 bool WritePng(const platform::VideoMemory& video, const std::string& path);
 // The same scaled to width x height as picture_scale.h does it (640x480: the window's 4:3 shape).

@@ -175,7 +175,17 @@ public:
         }
     }
 
-    bool takeCloseRequest() override { return keys_.takeClose(); }
+    bool takeCloseRequest() override {
+        if (!keys_.takeClose()) return false;
+        // The saver's window can no longer be drawn into: said as when it could not be at the start.
+        if (settings_.screenSaver) {
+            if (const std::string why = keys_.closeFailure(); !why.empty()) {
+                WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
+                leave(1, 0);
+            }
+        }
+        return true;
+    }
 
     void discardTypeAhead() override {
         keys_.clear();

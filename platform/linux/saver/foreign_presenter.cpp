@@ -29,9 +29,9 @@ void ForeignPresenter::pump(std::chrono::milliseconds timeout) {
     if (!window_.isOpen() || gone_) return;
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // its keys and mouse are not ours
-    if (!window_.follow()) {
+    if (std::string why; !window_.follow(why)) {
         gone_ = true;
-        keys_.pushClose();
+        keys_.pushClose(why);
     }
 }
 

@@ -1,6 +1,7 @@
 // A window made by someone else as a presenter: its pump asks X after the window. It gives no
 // keys: the daemon that made the window decides when the screen saver ends. The window's end is
-// the queue's close request.
+// the queue's close request; so is a window grown too large to draw into, the close's failure
+// saying so.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+
 namespace tavik::platform {
 namespace {
 
@@ -15,15 +16,11 @@ int RememberXError(Display*, XErrorEvent* error) {
     return 0;
 }
 
-bool AskGeometry(Display* display, unsigned long xid, int& width, int& height) {
+bool WindowAttributes(Display* display, unsigned long xid, XWindowAttributes& attributes) {
     lastXError = 0;
-    XWindowAttributes attributes{};
     const bool ok = XGetWindowAttributes(display, xid, &attributes) != 0;
     XSync(display, False);
-    if (!ok || lastXError != 0) return false;
-    width = attributes.width;
-    height = attributes.height;
-    return true;
+    return ok && lastXError == 0;
 }
 
 }  // namespace
@@ -41,9 +38,15 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
     }
     XSetErrorHandler(RememberXError);
     xid_ = id != 0 ? id : DefaultRootWindow(display_);
-    int width = 0, height = 0;
-    if (!AskGeometry(display_, xid_, width, height)) {
+    XWindowAttributes attributes{};
+    if (!WindowAttributes(display_, xid_, attributes)) {
         why = "no X window " + std::to_string(xid_);
+        close();
+        return false;
+    }
+    // It takes input only: SDL would take it, and nothing drawn would ever show.
+    if (attributes.c_class == InputOnly) {
+        why = "X window " + std::to_string(xid_) + " is InputOnly: nothing can be drawn into it";
         close();
         return false;
     }
@@ -61,7 +64,7 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0)
         refresh_ = 1'000'000'000LL / desktop.refresh_rate;
-    if (!attach(width, height, why)) {
+    if (!attach(attributes.width, attributes.height, why)) {
         close();
         return false;
     }
@@ -74,7 +77,13 @@ bool ForeignWindow::attach(int width, int height, std::string& why) {
         why = window_ ? "X window " + std::to_string(xid_) + " cannot be drawn into" : SDL_GetError();
         return false;
     }
-    if (!picture_.take(window_, why)) return false;
+    // A surface of the window's whole size: one too large for memory (or for SDL's sizes, past
+    // 2 GiB) fails here, at the start or when the window grows.
+    if (std::string cause; !picture_.take(window_, cause)) {
+        why = "X window " + std::to_string(xid_) + " of " + std::to_string(width) + "x" + std::to_string(height) +
+              " pixels cannot be drawn into: " + cause;
+        return false;
+    }
     width_ = width;
     height_ = height;
     return true;
@@ -94,14 +103,13 @@ void ForeignWindow::close() {
     display_ = nullptr;
 }
 
-bool ForeignWindow::follow() {
+bool ForeignWindow::follow(std::string& why) {
     if (!isOpen()) return false;
-    int width = 0, height = 0;
-    if (!AskGeometry(display_, xid_, width, height)) return false;
-    if (width == width_ && height == height_) return true;
+    XWindowAttributes attributes{};
+    if (!WindowAttributes(display_, xid_, attributes)) return false;
+    if (attributes.width == width_ && attributes.height == height_) return true;
     detach();
-    std::string why;
-    return attach(width, height, why);
+    return attach(attributes.width, attributes.height, why);
 }
 
 }  // namespace tavik::platform

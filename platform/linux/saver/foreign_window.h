@@ -25,7 +25,8 @@ public:
     ForeignWindow(const ForeignWindow&) = delete;
     ForeignWindow& operator=(const ForeignWindow&) = delete;
 
-    // `id` 0 is the root window. False with the reason: no display, a bad or vanished window.
+    // `id` 0 is the root window. False with the reason: no display, a bad or vanished window, an
+    // InputOnly one, one too large to draw into.
     bool open(std::uint32_t id, std::string& why);
     void close();
     bool isOpen() const { return window_ != nullptr; }
@@ -33,8 +34,9 @@ public:
     int width() const { return picture_.width(); }
     int height() const { return picture_.height(); }
 
-    // Asks X for the window's size and follows it; false once the window is gone.
-    bool follow();
+    // Asks X for the window's size and follows it; false once the window is gone, or with the
+    // reason when it grew too large to draw into.
+    bool follow(std::string& why);
     // Shows `frame`, sending only the rows that differ from `before` (see Presenter::present).
     void present(const Frame& frame, const Frame* before) { picture_.present(frame, before); }
     // The whole window again on the next present().
