@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
                 auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
                 if (options.inTerminal) return terminal;
                 return std::make_unique<platform::FirstOpenScreen>(
-                    std::make_unique<platform::WindowScreen>(keys, options.displayIndex), std::move(terminal));
+                    std::make_unique<platform::WindowScreen>(keys, options.displayIndex), std::move(terminal),
+                    options.displayIndex >= 0);
             },
             platform::HostSettings{.speed = options.speed});
         backend->run([&] { return RunProgram(ShowDriver, *backend); });
