@@ -15,6 +15,7 @@
 #include "platform/linux/terminal/picture/cell_writer.h"
 #include "platform/linux/terminal/device_attributes.h"
 #include "platform/linux/process/signals.h"
+#include "platform/linux/terminal/terminal_encoding.h"
 #include "platform/linux/terminal/terminal_keys.h"
 
 namespace tavik::platform {
@@ -189,6 +190,7 @@ bool TerminalPictureScreen::openHere(std::string& why) {
         return false;
     }
     depth_ = ColourDepthFromEnv(std::getenv("COLORTERM"), term);
+    cellRows_ = CellRowsFor(LocaleIsUtf8());
     if (!asked_) askTerminal();
     write(std::string(kStartDrawing));
     SignalTraps::CrashErasesScreen(true);
@@ -263,7 +265,7 @@ void TerminalPictureScreen::draw(bool newFrame) {
         write(sixelPicture_->update(*picture_, shape));
         return;
     }
-    CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows);
+    CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows, cellRows_);
     write(CellUpdate(shownCells_, now, depth_));
     shownCells_ = std::move(now);
 }
