@@ -186,7 +186,7 @@ public:
         if (!keys_.takeClose()) return false;
         // The saver's window can no longer be drawn into: said as when it could not be at the start.
         if (settings_.screenSaver) {
-            if (const std::string why = screen_->failure(); !why.empty()) {
+            if (const std::string why = keys_.closeFailure(); !why.empty()) {
                 WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
                 leave(1, 0);
             }

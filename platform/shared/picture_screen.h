@@ -31,9 +31,6 @@ public:
     // Each returns once done, or after a short while when the display does not answer.
     virtual void hideForStop() {}
     virtual void showAfterStop() {}
-    // Show thread, after the screen asked to close: why it can no longer show the picture, or
-    // empty when the close is no fault (a window closed or gone).
-    virtual std::string failure() { return {}; }
     // Any thread: serve() returns soon after.
     virtual void stop() = 0;
 
