@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                 return std::make_unique<platform::FirstOpenScreen>(
                     std::make_unique<platform::ScreenHandover>(
                         std::make_unique<platform::WindowPresenter>(keys, options.displayIndex)),
-                    std::move(terminal));
+                    std::move(terminal), options.displayIndex >= 0);
             },
             platform::HostSettings{.speed = options.speed});
         backend->run([&] { return RunProgram(ShowDriver, *backend); });
