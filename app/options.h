@@ -22,6 +22,7 @@ struct Options {
     bool inTerminal = false;  // the pictures in the terminal even when a display is there
     double speed = 1.0;  // multiple of the adapter's pace, kSlowest to kFastest, or kUnpaced
     // The screen-saver mode: the pattern cycle alone, in a window made by someone else.
+    // --window-id wins over --root: the settings dialog's preview adds it to the daemon's command.
     std::optional<std::uint32_t> windowId;  // --window-id
     bool root = false;                       // --root
     int displayIndex = -1;                   // --display-index: the window's display; -1 the primary
@@ -34,6 +35,11 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 // before operands. tavik takes no operands. The first error wins; --help and --version win
 // over everything after them, as they do in the GNU tools.
 Options ParseOptions(std::span<const std::string_view> args);
+
+// `text` in single quotes, as an error line shows what was given: control characters (C0, DEL,
+// C1) and bytes that are not UTF-8 escaped (\e, \n, \t, \r, \xHH) and a backslash doubled, so
+// that nothing in it acts on the terminal or breaks the line.
+std::string Quoted(std::string_view text);
 
 // What --help prints, and what --version prints; both end in a line break.
 std::string UsageText();

@@ -1,11 +1,15 @@
 """The screen-saver mode: the cycle alone in a window of the test's own or the root window.
 
 saver_test.py TAVIK CLIENT SCENARIO, SCENARIO one of: window (400x300, then 800x450: the picture
-follows, letterboxed), root, sigterm (the window given in XSCREENSAVER_WINDOW), sigint, sighup,
-destroyed, bad-id (a window that is not there, by option and by environment; a bad
-XSCREENSAVER_WINDOW; no display).
+follows, letterboxed), preview (the settings dialog's command line, --root with --window-id, into
+a small window), root, sigterm (--root and the window given in XSCREENSAVER_WINDOW, as the daemon
+runs it), sigint, sighup, destroyed, bad-id (a window that is not there, by option and by
+environment; a bad XSCREENSAVER_WINDOW; no display), refused (InputOnly, too large at the start or
+grown too large), environment-only (XSCREENSAVER_WINDOW without
+--root, good or bad, leaves the show alone).
 """
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -18,8 +22,8 @@ from harness import (TestFailure, XServer, check, cycle_frame, picture_area, req
 class Client:
     """The test's own X window, driven through the window client's standard input."""
 
-    def __init__(self, program, x, width, height):
-        self.process = subprocess.Popen([program, str(width), str(height)], env=x.env, text=True,
+    def __init__(self, program, x, width, height, *kind):
+        self.process = subprocess.Popen([program, str(width), str(height), *kind], env=x.env, text=True,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.id = int(self.process.stdout.readline())
 
@@ -33,9 +37,12 @@ class Client:
         self.process.wait(5)
 
 
-def start(tavik, x, work, *args, env=None):
+def start(tavik, x, work, *args, env=None, address_space=None):
+    """address_space: a limit in bytes on the process's memory."""
     out, err = open(os.path.join(work, "out"), "w+"), open(os.path.join(work, "err"), "w+")
-    process = subprocess.Popen([tavik, *args], env=env or x.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+    limit = address_space and (lambda: resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space)))
+    process = subprocess.Popen([tavik, *args], env=env or x.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                               preexec_fn=limit)
     return process, out, err
 
 
@@ -75,13 +82,35 @@ def scenario(name, tavik, client_program, x, work):
     if name == "bad-id":
         for args, env, line in (
                 (["--window-id", "0x7ffffff"], {}, "tavik: no X window 134217727\n"),
-                ([], {"XSCREENSAVER_WINDOW": "0x7ffffff"}, "tavik: no X window 134217727\n"),
-                ([], {"XSCREENSAVER_WINDOW": "junk"}, "tavik: XSCREENSAVER_WINDOW is not a window id: 'junk'\n"),
+                (["--root"], {"XSCREENSAVER_WINDOW": "0x7ffffff"}, "tavik: no X window 134217727\n"),
+                (["--root"], {"XSCREENSAVER_WINDOW": "junk"}, "tavik: XSCREENSAVER_WINDOW is not a window id: 'junk'\n"),
                 (["--root"], {"DISPLAY": None}, "tavik: cannot open the X display\n")):
             run_env = {k: v for k, v in dict(x.env, **env).items() if v is not None}
             process, out, err = start(tavik, x, work, *args, env=run_env)
             stdout, stderr = finish(process, out, err, code=1)
             check(stdout == "" and stderr == line, f"{args}: printed {stdout!r} and {stderr!r}")
+        return
+    if name == "refused":
+        # Windows that cannot be drawn into: InputOnly; larger than a surface can be (X's largest)
+        # or than the memory allowed (1 GiB for a surface of 1 GiB), at the start and grown to it
+        # while the cycle is drawn. One line, exit 1.
+        huge = "cannot be drawn into: Out of memory\n"
+        for size, kind, grown, limit, line in (
+                ((400, 300), ["input-only"], None, None, "is InputOnly: nothing can be drawn into it\n"),
+                ((32767, 32767), [], None, None, "of 32767x32767 pixels " + huge),
+                ((400, 300), [], (32767, 32767), None, "of 32767x32767 pixels " + huge),
+                ((16384, 16384), [], None, 1 << 30, "of 16384x16384 pixels " + huge),
+                ((400, 300), [], (16384, 16384), 1 << 30, "of 16384x16384 pixels " + huge)):
+            client = Client(client_program, x, *size, *kind)
+            process, out, err = start(tavik, x, work, "--window-id", str(client.id), address_space=limit)
+            if grown:
+                picture_in(x, (0, 0, *size), "before-growing.png", work)
+                client.do(f"resize {grown[0]} {grown[1]}")
+            stdout, stderr = finish(process, out, err, code=1)
+            check(stdout == "" and stderr == f"tavik: X window {client.id} {line}",
+                  f"{size} {kind} grown to {grown}, memory {limit}: printed {stdout!r} and {stderr!r}")
+            print(f"{size} {kind} grown to {grown}, memory {limit}: {stderr.strip()}")
+            client.stop()
         return
     if name == "root":
         process, out, err = start(tavik, x, work, "--root")
@@ -89,9 +118,26 @@ def scenario(name, tavik, client_program, x, work):
         process.send_signal(signal.SIGTERM)
         check(finish(process, out, err) == ("", ""), "the root run printed something")
         return
+    if name == "preview":
+        # xscreensaver-settings runs the description's command with the window id added.
+        client = Client(client_program, x, 200, 150)
+        process, out, err = start(tavik, x, work, "--root", "--speed", "2", "--window-id", f"0x{client.id:X}")
+        picture_in(x, (0, 0, 200, 150), "preview.png", work)
+        process.send_signal(signal.SIGTERM)
+        check(finish(process, out, err) == ("", ""), "the preview printed something")
+        client.stop()
+        return
     client = Client(client_program, x, 400, 300)
-    if name == "sigterm":  # the daemon's way: the window in the environment, no argument
-        process, out, err = start(tavik, x, work, env=dict(x.env, XSCREENSAVER_WINDOW=hex(client.id)))
+    if name == "environment-only":
+        # Not a screen saver: --in-terminal with no terminal gives the show's report, exit 0.
+        for given in ("junk", hex(client.id)):
+            process, out, err = start(tavik, x, work, "--in-terminal", env=dict(x.env, XSCREENSAVER_WINDOW=given))
+            stdout, stderr = finish(process, out, err)
+            check("Illegal function call" in stdout, f"XSCREENSAVER_WINDOW={given}: printed {stdout!r} and {stderr!r}")
+        client.stop()
+        return
+    if name == "sigterm":  # the daemon's way: --root, the window in the environment
+        process, out, err = start(tavik, x, work, "--root", env=dict(x.env, XSCREENSAVER_WINDOW=hex(client.id)))
     else:
         process, out, err = start(tavik, x, work, "--window-id", hex(client.id) if name == "window" else str(client.id))
     picture_in(x, (0, 0, 400, 300), "preview.png", work)

@@ -2,11 +2,8 @@
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <atomic>
-#include <vector>
 
-#include "platform/pc/colour_level.h"
 
 namespace tavik::platform {
 namespace {
@@ -19,15 +16,11 @@ int RememberXError(Display*, XErrorEvent* error) {
     return 0;
 }
 
-bool WindowSize(Display* display, unsigned long xid, int& width, int& height) {
+bool WindowAttributes(Display* display, unsigned long xid, XWindowAttributes& attributes) {
     lastXError = 0;
-    XWindowAttributes attributes{};
     const bool ok = XGetWindowAttributes(display, xid, &attributes) != 0;
     XSync(display, False);
-    if (!ok || lastXError != 0) return false;
-    width = attributes.width;
-    height = attributes.height;
-    return true;
+    return ok && lastXError == 0;
 }
 
 }  // namespace
@@ -45,9 +38,15 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
     }
     XSetErrorHandler(RememberXError);
     xid_ = id != 0 ? id : DefaultRootWindow(display_);
-    int width = 0, height = 0;
-    if (!WindowSize(display_, xid_, width, height)) {
+    XWindowAttributes attributes{};
+    if (!WindowAttributes(display_, xid_, attributes)) {
         why = "no X window " + std::to_string(xid_);
+        close();
+        return false;
+    }
+    // It takes input only: SDL would take it, and nothing drawn would ever show.
+    if (attributes.c_class == InputOnly) {
+        why = "X window " + std::to_string(xid_) + " is InputOnly: nothing can be drawn into it";
         close();
         return false;
     }
@@ -65,7 +64,7 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0)
         refresh_ = 1'000'000'000LL / desktop.refresh_rate;
-    if (!attach(width, height, why)) {
+    if (!attach(attributes.width, attributes.height, why)) {
         close();
         return false;
     }
@@ -78,15 +77,15 @@ bool ForeignWindow::attach(int width, int height, std::string& why) {
         why = window_ ? "X window " + std::to_string(xid_) + " cannot be drawn into" : SDL_GetError();
         return false;
     }
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_ || surface_->format->BytesPerPixel != 4) {
-        why = surface_ ? "the window's surface has not 4 bytes a pixel" : SDL_GetError();
+    // A surface of the window's whole size: one too large for memory (or for SDL's sizes, past
+    // 2 GiB) fails here, at the start or when the window grows.
+    if (std::string cause; !picture_.take(window_, cause)) {
+        why = "X window " + std::to_string(xid_) + " of " + std::to_string(width) + "x" + std::to_string(height) +
+              " pixels cannot be drawn into: " + cause;
         return false;
     }
     width_ = width;
     height_ = height;
-    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
-    redrawAll();
     return true;
 }
 
@@ -94,7 +93,7 @@ void ForeignWindow::detach() {
     // SDL leaves an X window it did not make alone.
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    surface_ = nullptr;
+    picture_.drop();
 }
 
 void ForeignWindow::close() {
@@ -104,37 +103,13 @@ void ForeignWindow::close() {
     display_ = nullptr;
 }
 
-bool ForeignWindow::follow() {
+bool ForeignWindow::follow(std::string& why) {
     if (!isOpen()) return false;
-    int width = 0, height = 0;
-    if (!WindowSize(display_, xid_, width, height)) return false;
-    if (width == width_ && height == height_) return true;
+    XWindowAttributes attributes{};
+    if (!WindowAttributes(display_, xid_, attributes)) return false;
+    if (attributes.width == width_ && attributes.height == height_) return true;
     detach();
-    std::string why;
-    return attach(width, height, why);
-}
-
-void ForeignWindow::present(const Frame& frame) {
-    if (!surface_) return;
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb6 c = frame.palette[i];
-        colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
-    }
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    if (wholeWindow_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-    const std::vector<PixelRect> bands = scaler_.draw(frame, colours);
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (wholeWindow_) {
-        SDL_UpdateWindowSurface(window_);
-        wholeWindow_ = false;
-        return;
-    }
-    if (bands.empty()) return;
-    std::vector<SDL_Rect> rects;
-    rects.reserve(bands.size());
-    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    return attach(attributes.width, attributes.height, why);
 }
 
 }  // namespace tavik::platform

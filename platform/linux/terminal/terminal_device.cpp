@@ -91,6 +91,11 @@ TerminalSize TerminalDevice::size() const {
 }
 
 bool TerminalDevice::isSameTerminal(int otherFd) const {
+    // /dev/tty has device numbers of its own: the controlling terminal is known by its session.
+    if (controlling_) {
+        const pid_t session = ::tcgetsid(otherFd);
+        return session != -1 && session == ::tcgetsid(fd_);
+    }
     struct stat mine{}, other{};
     if (::fstat(fd_, &mine) != 0 || ::fstat(otherFd, &other) != 0) return false;
     return S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
@@ -106,8 +111,14 @@ void TerminalDevice::write(std::string_view bytes) {
 }
 
 std::string TerminalDevice::readAvailable() {
+    std::string bytes = std::move(typedAhead_);
+    typedAhead_.clear();
+    if (keyFd() >= 0) bytes += readNow();
+    return bytes;
+}
+
+std::string TerminalDevice::readNow() {
     std::string bytes;
-    if (keyFd() < 0) return bytes;
     pollfd p{fd_, POLLIN, 0};
     while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
         char buffer[256];
@@ -120,7 +131,10 @@ std::string TerminalDevice::readAvailable() {
 
 void TerminalDevice::discardInput() {
     // In the background what was typed is the shell's.
-    if (keyFd() >= 0) ::tcflush(fd_, TCIFLUSH);
+    if (keyFd() >= 0) {
+        ::tcflush(fd_, TCIFLUSH);
+        typedAhead_.clear();
+    }
 }
 
 void TerminalDevice::guardWith(SignalTraps& signals, std::string_view reset) {
@@ -157,6 +171,12 @@ void TerminalDevice::takeOver() {
     // Not held: moved to the background meanwhile, the process stops here as it should, and
     // takes the terminal again when continued.
     raw_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+    // The cooked terminal turned an Enter typed ahead into a line feed, which raw is Ctrl+Enter.
+    if (raw_ && (now.c_lflag & ICANON) && (now.c_iflag & ICRNL) && !(now.c_iflag & (IGNCR | INLCR))) {
+        std::string typed = readNow();
+        std::replace(typed.begin(), typed.end(), '\n', '\r');
+        typedAhead_ += typed;
+    }
 }
 
 void TerminalDevice::giveBack(std::string_view lastBytes) {
