@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/pc/codepage437.h"
-#include "platform/pc/colour_level.h"
 #include "platform/pc/display_modes.h"
 #include "platform/pc/palettes.h"
 #include "platform/web/text_picture.h"
@@ -12,21 +11,10 @@
 namespace tavik::platform {
 namespace {
 
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 constexpr std::chrono::milliseconds kLongestKeyWait{1000};
 
-// RGBA as the canvas takes it, R the first byte in memory.
-std::array<std::uint32_t, 256> ColoursOf(const std::array<Rgb6, 256>& palette) {
-    std::array<std::uint32_t, 256> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb6 c = palette[i];
-        colours[i] = kOpaqueBlack | std::uint32_t{Level8(c.b)} << 16 | std::uint32_t{Level8(c.g)} << 8 | Level8(c.r);
-    }
-    return colours;
-}
-
-double MillisecondsUntil(SteadyTime when, SteadyTime now) {
-    return std::chrono::duration<double, std::milli>(when - now).count();
+std::chrono::milliseconds Until(SteadyTime when, SteadyTime now) {
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(when - now), std::chrono::milliseconds{0});
 }
 
 // Bytes as a terminal writes them: the code page's characters, line ends kept.
@@ -42,29 +30,28 @@ std::string Utf8Of(std::string_view bytes) {
 }  // namespace
 
 WebBackend::WebBackend(Page& page, WebSettings settings)
-    : page_(page), settings_(settings), video_(std::make_unique<VideoMemory>()), frame_(std::make_unique<Frame>()) {
+    : page_(page),
+      settings_(settings),
+      video_(std::make_unique<VideoMemory>()),
+      picture_(page, keys_),
+      blink_(page, keys_, Page::Layer::Blink, kSeeThrough) {
     video_->palette = palettes::SixteenColours();
     if (std::isfinite(settings_.speed)) {
-        pace_.emplace(timer_, [this](PaceTime now) {
+        pace_.emplace(timer_, [this](SteadyTime now) {
             if (offer_.due(now)) present(now);
             return offer_.next();
         }, settings_.speed);
     }
-    offer_.start(kOfferInterval);
+    std::string why;
+    picture_.open(why);  // the start-up text screen, black
+    offer_.start(picture_.size().refresh);
     lastTurn_ = SteadyClock::now();
 }
 
 bool WebBackend::keyDown(const DomKeyEvent& event) {
     if (settings_.screenSaver) return false;
-    const DomKeyResult result = TranslateKeyDown(event);
-    for (const auto& key : result.keys) {
-        if (key) keys_.push_back(*key);
-        else page_.bell();  // a character the PC has no byte for
-    }
-    return result.taken;
+    return picture_.keyDown(event);
 }
-
-void WebBackend::surfaceResized() { changed(); }
 
 void WebBackend::switchMode(DisplayMode mode) {
     shown_ = mode;
@@ -130,19 +117,14 @@ void WebBackend::restoreStartupDisplay() {
 
 std::optional<PcKey> WebBackend::takeKey() {
     service(SteadyClock::now());
-    if (keys_.empty()) return std::nullopt;
-    const PcKey key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 std::optional<PcKey> WebBackend::waitKey() {
     for (;;) {
         if (auto key = takeKey()) return key;
         const SteadyTime now = SteadyClock::now();
-        const SteadyTime until = std::min(offer_.next(), now + kLongestKeyWait);
-        page_.wait(std::max(0.0, MillisecondsUntil(until, now)));
-        lastTurn_ = SteadyClock::now();
+        pump(Until(std::min(offer_.next(), now + kLongestKeyWait), now));
     }
 }
 
@@ -165,52 +147,45 @@ void WebBackend::writeOutput(std::string_view bytes) {
     page_.output(Utf8Of(bytes));
 }
 
-void WebBackend::presentNow() { present(SteadyClock::now()); }
-
 void WebBackend::service(SteadyTime now) {
     if (offer_.due(now)) present(now);
-    if (now - lastTurn_ >= kLongestBusy) {
-        page_.wait(0);
-        lastTurn_ = SteadyClock::now();
-    }
+    // A character the PC has no byte for.
+    for (int n = keys_.takeBells(); n > 0; --n) bell();
+    if (now - lastTurn_ >= kLongestBusy) pump(std::chrono::milliseconds{0});
+}
+
+void WebBackend::pump(std::chrono::milliseconds timeout) {
+    picture_.pump(timeout);
+    lastTurn_ = SteadyClock::now();
 }
 
 void WebBackend::waitUntil(SteadyTime when) {
     const SteadyTime now = SteadyClock::now();
-    if (when > now) page_.wait(MillisecondsUntil(std::max(when, now + kShortestSleep), now));
-    lastTurn_ = SteadyClock::now();
+    if (when > now) pump(Until(std::max(when, now + kShortestSleep), now));
+}
+
+Frame& WebBackend::Frames::next() {
+    std::swap(shown, before);
+    shown->serial = ++serial;
+    return *shown;
 }
 
 void WebBackend::present(SteadyTime now) {
-    int width = 0, height = 0;
-    page_.surfaceSize(width, height);
-    const bool resized = width != surfaceWidth_ || height != surfaceHeight_;
-    if (resized) {
-        surfaceWidth_ = width, surfaceHeight_ = height;
-        const std::size_t size = static_cast<std::size_t>(width) * height;
-        surface_.assign(size, kOpaqueBlack);
-        blinkSurface_.assign(size, 0);
-        scaler_.setSurface(surface_.data(), width, height, width * 4);
-        blinkScaler_.setSurface(blinkSurface_.data(), width, height, width * 4);
-    }
-    const std::vector<PixelRect> whole{{0, 0, width, height}};
-
     const bool text = shown_ == DisplayMode::Text;
-    if (text) DrawTextScreen(*video_, *frame_);
-    else frame_->copyFrom(*video_);
-    const std::vector<PixelRect> bands = scaler_.draw(*frame_, ColoursOf(frame_->palette));
-    if (resized || !bands.empty()) page_.put(Page::Layer::Picture, surface_.data(), width, height, resized ? whole : bands);
+    Frame& frame = frames_.next();
+    if (text) DrawTextScreen(*video_, frame);
+    else frame.copyFrom(*video_);
+    picture_.present(frame, frames_.previous());
 
-    const bool blink = text && DrawBlinkLayer(*video_, *frame_);
-    if (blink) {
-        auto colours = ColoursOf(frame_->palette);
-        colours[kSeeThrough] = 0;
-        const std::vector<PixelRect> blinkBands = blinkScaler_.draw(*frame_, colours);
-        if (resized || !blinkBands.empty())
-            page_.put(Page::Layer::Blink, blinkSurface_.data(), width, height, resized ? whole : blinkBands);
-    }
-    if (blink != blinkShown_) page_.showBlinkLayer(blink);
-    blinkShown_ = blink;
+    // The blink layer over the text screen, while a character blinks.
+    Frame& blinkFrame = blinkFrames_.next();
+    const bool blink = text && DrawBlinkLayer(*video_, blinkFrame);
+    std::string why;
+    if (blink && !blinkOpen_) blink_.open(why);
+    if (!blink && blinkOpen_) blink_.close();
+    blinkOpen_ = blink;
+    if (blink) blink_.present(blinkFrame, blinkFrames_.previous());
+    else blinkFrames_.serial = 0;  // nothing drawn: the next one whole
 
     if (text) {
         std::string lines = TextScreenLines(*video_);

@@ -1,21 +1,22 @@
 // The machine in a web page, all on the page's one thread: the canvas for every mode (the text
-// screen drawn in the 8x16 font), the page's keyboard, the browser's clocks. The show runs as
-// the blocking program it is; each of its waits, and a turn at least every frame's time of a
-// busy one, gives the browser its turn, in which keys and resizes come in. Pictures go to the
-// page only after a change, at most once an offer interval.
+// screen drawn in the 8x16 font, its blinking on a layer of its own), the page's keyboard, the
+// browser's clocks. The show runs as the blocking program it is: each of its waits, and a turn
+// at least every frame's time of a busy one, is the presenter's pump(), the browser's turn, in
+// which keys and resizes come in. A picture goes to the presenter only after a change, at most
+// once its refresh.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "platform/adapter_pace.h"
 #include "platform/backend.h"
 #include "platform/host_clock.h"
+#include "platform/shared/frame.h"
+#include "platform/shared/key_queue.h"
 #include "platform/shared/offer_pace.h"
-#include "platform/shared/picture_scaler.h"
-#include "platform/web/dom_keys.h"
+#include "platform/web/canvas_presenter.h"
 #include "platform/web/page.h"
 
 namespace tavik::platform {
@@ -27,21 +28,19 @@ struct WebSettings {
 
 class WebBackend final : public Backend {
 public:
-    // Pictures go to the page at most this often: the page's CPU in the cycle stays small.
-    static constexpr std::chrono::milliseconds kOfferInterval{100};
     // The longest a busy wait keeps the browser from its turn.
     static constexpr std::chrono::milliseconds kLongestBusy{16};
     // The shortest sleep of the pace: each costs the page a turn, and the pace makes up what a
     // longer one lost (its deadlines add up, its lag limit is 50 ms) while the pictures are
     // taken far less often anyway.
-    static constexpr std::chrono::milliseconds kShortestSleep{25};
+    static constexpr std::chrono::milliseconds kShortestSleep{30};
 
     WebBackend(Page& page, WebSettings settings);
 
     // From the page's handlers, between the show's turns. keyDown: true when the key was the
     // program's. surfaceResized: the canvas is to follow the window.
     bool keyDown(const DomKeyEvent& event);
-    void surfaceResized();
+    void surfaceResized() { offer_.markChanged(); }
 
     VideoMemory& video() override { return *video_; }
     bool canShow(DisplayMode, std::string&) override { return true; }
@@ -71,8 +70,8 @@ public:
     void setSystemBreakHandling(bool) override {}
     void restoreConsole() override {}
 
-    // Shows what is due at once, as at the end of the run.
-    void presentNow();
+    // Shows what the screen holds at once, as at the end of the run.
+    void presentNow() { present(SteadyClock::now()); }
 
 private:
     using SteadyClock = std::chrono::steady_clock;
@@ -81,8 +80,8 @@ private:
     class PageTimer final : public PaceTimer {
     public:
         explicit PageTimer(WebBackend& backend) : backend_(backend) {}
-        PaceTime now() override { return PaceClock::now(); }
-        void sleepUntil(PaceTime when) override { backend_.waitUntil(when); }
+        SteadyTime now() override { return SteadyClock::now(); }
+        void sleepUntil(SteadyTime when) override { backend_.waitUntil(when); }
 
     private:
         WebBackend& backend_;
@@ -91,13 +90,16 @@ private:
     void changed() { offer_.markChanged(); }
     void service(SteadyTime now);
     void present(SteadyTime now);
+    void pump(std::chrono::milliseconds timeout);
     void waitUntil(SteadyTime when);
-    void layOutSurfaces();
 
     Page& page_;
     const WebSettings settings_;
     std::unique_ptr<VideoMemory> video_;
-    std::deque<PcKey> keys_;
+    KeyQueue keys_;
+    CanvasPresenter picture_;
+    CanvasPresenter blink_;
+    bool blinkOpen_ = false;
     DisplayMode shown_ = DisplayMode::Text;
     bool startupShown_ = true;
     std::string transcript_;  // what standard output wrote, for the start-up text screen at the end
@@ -108,12 +110,15 @@ private:
     PageTimer timer_{*this};
     std::optional<AdapterPace> pace_;
 
-    // The canvas and its blink layer, in device pixels.
-    int surfaceWidth_ = 0, surfaceHeight_ = 0;
-    std::vector<std::uint32_t> surface_, blinkSurface_;
-    PictureScaler scaler_, blinkScaler_;
-    std::unique_ptr<Frame> frame_;
-    bool blinkShown_ = false;
+    // What each layer shows and showed before it: the presenter draws the difference.
+    struct Frames {
+        std::unique_ptr<Frame> shown = std::make_unique<Frame>(), before = std::make_unique<Frame>();
+        std::uint64_t serial = 0;
+        // The next frame to fill; after it is filled, present(*shown, previous()).
+        Frame& next();
+        const Frame* previous() const { return serial > 1 ? before.get() : nullptr; }
+    };
+    Frames frames_, blinkFrames_;
     std::string textShown_;
 };
 
