@@ -315,7 +315,7 @@ private:
     const HostSettings settings_;
     std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
-    EndDeadline deadline_{signals_};
+    EndDeadline deadline_{signals_, settings_.screenSaver};
     KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;
