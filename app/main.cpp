@@ -30,7 +30,7 @@ std::optional<std::uint32_t> SaverWindow(const tavik::app::Options& options) {
     const char* given = std::getenv("XSCREENSAVER_WINDOW");
     if (given && *given) {
         if (auto id = tavik::app::ParseWindowId(given)) return id;
-        std::fprintf(stderr, "tavik: XSCREENSAVER_WINDOW is not a window id: '%s'\n", given);
+        std::fprintf(stderr, "tavik: XSCREENSAVER_WINDOW is not a window id: %s\n", tavik::app::Quoted(given).c_str());
         std::exit(kNoSaverWindowExit);
     }
     return 0;

@@ -17,7 +17,11 @@ LocalNow ReadLocalNow() {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     LocalNow now{};
+#ifdef _WIN32
+    ::localtime_s(&now.fields, &ts.tv_sec);
+#else
     ::localtime_r(&ts.tv_sec, &now.fields);
+#endif
     now.nanoseconds = ts.tv_nsec;
     return now;
 }

@@ -13,6 +13,10 @@ void OpenClosedStandardDescriptors();
 // ends as it would have, with its own exit code.
 void IgnoreBrokenPipes();
 
+// Standard output written byte for byte: no CR put before each LF, as Windows' text mode
+// would. Nothing to do elsewhere.
+void BinaryStandardOutput();
+
 // At the end of the run: one line on standard error when something written to standard
 // output did not get there.
 void ReportLostOutput(const char* program);

@@ -66,6 +66,12 @@ TEST(NumberText, ShortestFloatsAsTheStandardWritesThem) {
 }
 
 TEST(NumberText, ShortestDoublesAsTheStandardWritesThem) {
+#ifdef _WIN32
+    // The fallback is for libc++ 14; the Windows build has the standard's to_chars. Under the
+    // Windows C library strtod reads a few doubles near 1e-230 one unit off, so a 15-digit text
+    // seems to come back exact when it does not.
+    GTEST_SKIP() << "the Windows C library's strtod is not correctly rounded";
+#endif
     ExpectStandardTextForBitPatterns<double, std::uint64_t>(40'000);
     for (double v : {123456789012345678.0, 9007199254740993.0, 4.35, 2.5e-310, 1e23, 5e-324})
         EXPECT_EQ(portable::Shortest(v), StandardText(v));

@@ -190,7 +190,7 @@ int RunShow(int argc, char** argv) {
 
     std::ofstream trace;
     if (!args.trace.empty()) {
-        trace.open(args.trace);
+        trace.open(args.trace, std::ios::binary);  // the same bytes on every system
         if (!trace) return Usage("cannot write " + args.trace);
     }
     if (!args.gif.path.empty()) {
@@ -265,6 +265,7 @@ int RunCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     tavik::platform::OpenClosedStandardDescriptors();
     tavik::platform::IgnoreBrokenPipes();
+    tavik::platform::BinaryStandardOutput();
     const int code = RunCommand(argc, argv);
     tavik::platform::ReportLostOutput("tavik-headless");
     return code;

@@ -1,17 +1,24 @@
 #include "platform/shared/key_queue.h"
 
+#ifndef _WIN32
 #include <sys/eventfd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 
 namespace tavik::platform {
 
+#ifdef _WIN32
+KeyQueue::KeyQueue() = default;
+KeyQueue::~KeyQueue() = default;
+#else
 KeyQueue::KeyQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 KeyQueue::~KeyQueue() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
+#endif
 
 void KeyQueue::push(std::optional<PcKey> key) {
     const std::lock_guard lock(mutex_);
@@ -70,14 +77,26 @@ void KeyQueue::clear() {
     if (!closed_.load(std::memory_order_relaxed)) drainWake();
 }
 
+bool KeyQueue::waitUntil(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    return queued_.wait_until(lock, until, [&] {
+        return !keys_.empty() || bells_.load(std::memory_order_relaxed) != 0 || closed_.load(std::memory_order_relaxed);
+    });
+}
+
 void KeyQueue::wake() {
+    queued_.notify_all();
+#ifndef _WIN32
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
+#endif
 }
 
 void KeyQueue::drainWake() {
+#ifndef _WIN32
     std::uint64_t count = 0;
     [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
+#endif
 }
 
 }  // namespace tavik::platform

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -35,17 +37,21 @@ public:
     void clear();
 
     // Readable while something is queued, for a poll() that waits for a key among other things.
+    // -1 on Windows, which waits with waitUntil() instead.
     int wakeFd() const { return wakeFd_; }
+    // Until something is queued (a key, a bell, a close) or `until`; true when something is.
+    bool waitUntil(std::chrono::steady_clock::time_point until);
 
 private:
     void wake();  // with the lock held
     void drainWake();
 
     mutable std::mutex mutex_;
+    std::condition_variable queued_;
     std::deque<PcKey> keys_;
     std::atomic<int> bells_{0};  // changed under the lock
     std::atomic<bool> closed_{false};  // changed under the lock
-    int wakeFd_ = -1;  // an eventfd
+    int wakeFd_ = -1;  // an eventfd; none on Windows
 };
 
 }  // namespace tavik::platform

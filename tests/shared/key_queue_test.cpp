@@ -1,7 +1,9 @@
 #include "platform/shared/key_queue.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 
 #include <thread>
 #include <vector>
@@ -9,16 +11,21 @@
 namespace tavik::platform {
 namespace {
 
-bool Readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) == 1;
+// Whether a waiter would wake now. On Linux the eventfd and waitUntil() must agree.
+bool Readable(KeyQueue& queue) {
+    const bool waiting = queue.waitUntil(std::chrono::steady_clock::now());
+#ifndef _WIN32
+    pollfd p{queue.wakeFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0) == 1, waiting);
+#endif
+    return waiting;
 }
 
 // The window thread and the terminal reader feed the queue at once: each one's keys come out
 // in the order it typed them, none lost, and the wake-up is readable exactly while keys wait.
 TEST(KeyQueue, TwoFeedersKeepTheirOrderAndTheWakeUpFollowsTheKeys) {
     KeyQueue queue;
-    EXPECT_FALSE(Readable(queue.wakeFd()));
+    EXPECT_FALSE(Readable(queue));
     constexpr int kEach = 2000;
     auto feed = [&](std::uint8_t scan) {
         for (int i = 0; i < kEach; ++i) queue.push(PcKey{static_cast<std::uint8_t>(i % 251 + 1), scan});
@@ -38,9 +45,9 @@ TEST(KeyQueue, TwoFeedersKeepTheirOrderAndTheWakeUpFollowsTheKeys) {
     EXPECT_EQ(next[1], kEach);
     EXPECT_EQ(next[2], kEach);
     EXPECT_FALSE(queue.take());
-    EXPECT_FALSE(Readable(queue.wakeFd()));
+    EXPECT_FALSE(Readable(queue));
     queue.push(PcKey{'a', 30});
-    EXPECT_TRUE(Readable(queue.wakeFd()));
+    EXPECT_TRUE(Readable(queue));
 }
 
 // A closed window is no key: it waits apart, survives a discard of the type-ahead, keeps the
@@ -54,13 +61,13 @@ TEST(KeyQueue, TheCloseIsApartFromTheKeys) {
     EXPECT_TRUE(queue.closePending());
     EXPECT_EQ(queue.take(), (PcKey{'x', 45}));
     EXPECT_FALSE(queue.take());
-    EXPECT_TRUE(Readable(queue.wakeFd()));
+    EXPECT_TRUE(Readable(queue));
     queue.clear();
     EXPECT_EQ(queue.takeBells(), 0);
     EXPECT_TRUE(queue.closePending());
     EXPECT_TRUE(queue.takeClose());
     EXPECT_FALSE(queue.takeClose());
-    EXPECT_FALSE(Readable(queue.wakeFd()));
+    EXPECT_FALSE(Readable(queue));
 }
 
 TEST(KeyQueue, CharactersWithoutAByteAreBellsOwedOnce) {
@@ -69,10 +76,26 @@ TEST(KeyQueue, CharactersWithoutAByteAreBellsOwedOnce) {
     queue.push(PcKey{'b', 48});
     queue.push(std::nullopt);
     EXPECT_EQ(queue.take(), (PcKey{'b', 48}));
-    EXPECT_TRUE(Readable(queue.wakeFd()));  // the bells still wake the taker
+    EXPECT_TRUE(Readable(queue));  // the bells still wake the taker
     EXPECT_EQ(queue.takeBells(), 2);
     EXPECT_EQ(queue.takeBells(), 0);
-    EXPECT_FALSE(Readable(queue.wakeFd()));
+    EXPECT_FALSE(Readable(queue));
+}
+
+// The Windows host's show thread sleeps in waitUntil(): a key from the window's thread ends the
+// sleep long before its deadline; with nothing queued it lasts until the deadline.
+TEST(KeyQueue, AWaiterWakesForAKeyFromAnotherThread) {
+    KeyQueue queue;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(queue.waitUntil(start + std::chrono::milliseconds(20)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    std::thread window([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        queue.push(PcKey{'q', 16});
+    });
+    EXPECT_TRUE(queue.waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+    window.join();
+    EXPECT_EQ(queue.take(), (PcKey{'q', 16}));
 }
 
 }  // namespace

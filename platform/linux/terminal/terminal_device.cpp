@@ -104,8 +104,14 @@ bool TerminalDevice::isSameTerminal(int otherFd) const {
 void TerminalDevice::write(std::string_view bytes) { WriteAll(fd_, bytes); }
 
 std::string TerminalDevice::readAvailable() {
+    std::string bytes = std::move(typedAhead_);
+    typedAhead_.clear();
+    if (keyFd() >= 0) bytes += readNow();
+    return bytes;
+}
+
+std::string TerminalDevice::readNow() {
     std::string bytes;
-    if (keyFd() < 0) return bytes;
     pollfd p{fd_, POLLIN, 0};
     while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
         char buffer[256];
@@ -118,7 +124,10 @@ std::string TerminalDevice::readAvailable() {
 
 void TerminalDevice::discardInput() {
     // In the background what was typed is the shell's.
-    if (keyFd() >= 0) ::tcflush(fd_, TCIFLUSH);
+    if (keyFd() >= 0) {
+        ::tcflush(fd_, TCIFLUSH);
+        typedAhead_.clear();
+    }
 }
 
 void TerminalDevice::guardWith(SignalTraps& signals, std::string_view reset) {
@@ -155,6 +164,12 @@ void TerminalDevice::takeOver() {
     // Not held: moved to the background meanwhile, the process stops here as it should, and
     // takes the terminal again when continued.
     raw_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+    // The cooked terminal turned an Enter typed ahead into a line feed, which raw is Ctrl+Enter.
+    if (raw_ && (now.c_lflag & ICANON) && (now.c_iflag & ICRNL) && !(now.c_iflag & (IGNCR | INLCR))) {
+        std::string typed = readNow();
+        std::replace(typed.begin(), typed.end(), '\n', '\r');
+        typedAhead_ += typed;
+    }
 }
 
 void TerminalDevice::giveBack(std::string_view lastBytes) {

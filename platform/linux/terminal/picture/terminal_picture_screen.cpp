@@ -16,6 +16,7 @@
 #include "platform/linux/terminal/device_attributes.h"
 #include "platform/linux/process/signals.h"
 #include "platform/linux/process/write_all.h"
+#include "platform/linux/terminal/terminal_encoding.h"
 #include "platform/linux/terminal/terminal_keys.h"
 
 namespace tavik::platform {
@@ -190,6 +191,7 @@ bool TerminalPictureScreen::openHere(std::string& why) {
         return false;
     }
     depth_ = ColourDepthFromEnv(std::getenv("COLORTERM"), term);
+    cellRows_ = CellRowsFor(LocaleIsUtf8());
     if (!asked_) askTerminal();
     write(std::string(kStartDrawing));
     SignalTraps::CrashErasesScreen(true);
@@ -245,8 +247,9 @@ void TerminalPictureScreen::draw(bool newFrame) {
     if (!newFrame && seen == seen_) return;
     seen_ = seen;
     if (size.columns <= 0 || size.rows <= 0) return;
-    const int cellWidth = size.width > 0 ? size.width / size.columns : cellWidth_;
-    const int cellHeight = size.height > 0 ? size.height / size.rows : cellHeight_;
+    int cellWidth = size.width > 0 ? size.width / size.columns : cellWidth_;
+    int cellHeight = size.height > 0 ? size.height / size.rows : cellHeight_;
+    if (!BelievableCellSize(size.columns, size.rows, cellWidth, cellHeight)) cellWidth = cellHeight = 0;
     if (sixel_ && cellWidth > 0 && cellHeight > 0) {
         // The last row stays free: an image that reached it would scroll the terminal.
         TerminalPixels shape{std::min(size.columns, (kSixelWidth + cellWidth - 1) / cellWidth),
@@ -264,7 +267,7 @@ void TerminalPictureScreen::draw(bool newFrame) {
         write(sixelPicture_->update(*picture_, shape));
         return;
     }
-    CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows);
+    CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows, cellRows_);
     write(CellUpdate(shownCells_, now, depth_));
     shownCells_ = std::move(now);
 }

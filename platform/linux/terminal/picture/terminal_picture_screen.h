@@ -77,6 +77,7 @@ private:
     bool asked_ = false, sixel_ = false, drawing_ = false;
     int cellWidth_ = 0, cellHeight_ = 0;  // from the terminal's answer when its size has none
     ColourDepth depth_ = ColourDepth::Ansi16;
+    CellRows cellRows_ = CellRows::Two;  // one where the locale's character set has no half blocks
     std::unique_ptr<VideoMemory> picture_;
     bool havePicture_ = false;
     CellGrid shownCells_;
