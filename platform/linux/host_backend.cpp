@@ -56,6 +56,7 @@ public:
           text_(terminal_.get()),
           screen_(makeScreen(keys_)) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
+        stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
         if (settings_.screenSaver) signals_.interruptIsKey(true);
     }
@@ -84,6 +85,10 @@ public:
         if (!ClaimTheEnd()) for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         text_.restore(*video_, shown_ == DisplayMode::Text, signal != 0);
         signals_.forgetTerminal();
+        {
+            const std::lock_guard lock(endMutex_);
+            WriteAll(STDERR_FILENO, noticesAtEnd_);
+        }
         std::fflush(nullptr);
         if (signal != 0) {
             ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);  // to die of it here
@@ -107,7 +112,7 @@ public:
 
     bool canShow(DisplayMode mode, std::string& why) override {
         if (mode == DisplayMode::Text || screen_->isOpen()) return true;
-        if (screen_->open(why)) return true;
+        if (openScreen(why)) return true;
         if (FewerFreeDescriptorsThan(kScreenDescriptors)) why = CauseOf(EMFILE);
         if (settings_.screenSaver) {
             WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
@@ -115,7 +120,9 @@ public:
         }
         if (!reportedNoDisplay_) {
             // The report on standard output says only that the mode was refused; this says why.
-            WriteAll(STDERR_FILENO, "tavik: cannot open the graphics window: " + why + "\n");
+            const std::string line = "tavik: cannot open the graphics window: " + why + "\n";
+            WriteAll(STDERR_FILENO, line);
+            if (stderrOnTerminal_) text_.noticeWritten(*video_, line);
             reportedNoDisplay_ = true;
         }
         return false;
@@ -129,7 +136,7 @@ public:
             return;
         }
         std::string why;
-        if (!screen_->open(why)) return;
+        if (!openScreen(why)) return;
         screen_->markChanged();
         service(std::chrono::steady_clock::now());
     }
@@ -180,7 +187,7 @@ public:
         if (!keys_.takeClose()) return false;
         // The saver's window can no longer be drawn into: said as when it could not be at the start.
         if (settings_.screenSaver) {
-            if (const std::string why = screen_->failure(); !why.empty()) {
+            if (const std::string why = keys_.closeFailure(); !why.empty()) {
                 WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
                 leave(1, 0);
             }
@@ -241,6 +248,25 @@ private:
     PaceTime whilePaced(PaceTime now) {
         service(now);
         return screen_->nextOffer();
+    }
+
+    // The screen opened; one that stands in for the window the user asked for says why on
+    // standard error: at once, or when the terminal is given back if that is where the
+    // pictures go and the line would be drawn over.
+    bool openScreen(std::string& why) {
+        if (!screen_->open(why)) return false;
+        if (!why.empty()) {
+            const std::string line = "tavik: cannot open the graphics window: " + why +
+                                     "; the pictures are drawn in the terminal\n";
+            if (stderrOnTerminal_) {
+                const std::lock_guard lock(endMutex_);
+                noticesAtEnd_ += line;
+            } else {
+                WriteAll(STDERR_FILENO, line);
+            }
+            why.clear();
+        }
+        return true;
     }
 
     // Done from every call into the back end: signals, a frame when one is due, terminal keys.
@@ -334,10 +360,12 @@ private:
     DisplayMode shown_ = DisplayMode::Text;
     bool reportedNoDisplay_ = false;
     bool stdoutOnTerminal_ = false;
+    bool stderrOnTerminal_ = false;
 
     std::mutex endMutex_;
     int endCode_ = 0;
     int endSignal_ = 0;
+    std::string noticesAtEnd_;
 };
 
 }  // namespace

@@ -30,8 +30,9 @@ void KeyQueue::push(std::optional<PcKey> key) {
     wake();
 }
 
-void KeyQueue::pushClose() {
+void KeyQueue::pushClose(std::string failure) {
     const std::lock_guard lock(mutex_);
+    if (!failure.empty()) closeFailure_ = std::move(failure);
     closed_.store(true, std::memory_order_relaxed);
     wake();
 }
@@ -64,6 +65,11 @@ bool KeyQueue::takeClose() {
 }
 
 bool KeyQueue::closePending() const { return closed_.load(std::memory_order_relaxed); }
+
+std::string KeyQueue::closeFailure() const {
+    const std::lock_guard lock(mutex_);
+    return closeFailure_;
+}
 
 bool KeyQueue::empty() const {
     const std::lock_guard lock(mutex_);

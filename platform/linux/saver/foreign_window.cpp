@@ -2,12 +2,9 @@
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <atomic>
-#include <vector>
 
 #include "platform/linux/process/sudden_end.h"
-#include "platform/pc/colour_level.h"
 
 namespace tavik::platform {
 namespace {
@@ -93,17 +90,13 @@ bool ForeignWindow::attach(int width, int height, std::string& why) {
     }
     // A surface of the window's whole size: one too large for memory (or for SDL's sizes, past
     // 2 GiB) fails here, at the start or when the window grows.
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_ || surface_->format->BytesPerPixel != 4) {
+    if (std::string cause; !picture_.take(window_, cause)) {
         why = "X window " + std::to_string(xid_) + " of " + std::to_string(width) + "x" + std::to_string(height) +
-              " pixels cannot be drawn into: " +
-              (surface_ ? std::string("its surface has not 4 bytes a pixel") : std::string(SDL_GetError()));
+              " pixels cannot be drawn into: " + cause;
         return false;
     }
     width_ = width;
     height_ = height;
-    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
-    redrawAll();
     return true;
 }
 
@@ -111,7 +104,7 @@ void ForeignWindow::detach() {
     // SDL leaves an X window it did not make alone.
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    surface_ = nullptr;
+    picture_.drop();
 }
 
 void ForeignWindow::close() {
@@ -128,29 +121,6 @@ bool ForeignWindow::follow(std::string& why) {
     if (attributes.width == width_ && attributes.height == height_) return true;
     detach();
     return attach(attributes.width, attributes.height, why);
-}
-
-void ForeignWindow::present(const Frame& frame) {
-    if (!surface_) return;
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb6 c = frame.palette[i];
-        colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
-    }
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    if (wholeWindow_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-    const std::vector<PixelRect> bands = scaler_.draw(frame, colours);
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (wholeWindow_) {
-        SDL_UpdateWindowSurface(window_);
-        wholeWindow_ = false;
-        return;
-    }
-    if (bands.empty()) return;
-    std::vector<SDL_Rect> rects;
-    rects.reserve(bands.size());
-    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 }  // namespace tavik::platform

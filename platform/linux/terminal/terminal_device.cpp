@@ -96,6 +96,11 @@ TerminalSize TerminalDevice::size() const {
 }
 
 bool TerminalDevice::isSameTerminal(int otherFd) const {
+    // /dev/tty has device numbers of its own: the controlling terminal is known by its session.
+    if (controlling_) {
+        const pid_t session = ::tcgetsid(otherFd);
+        return session != -1 && session == ::tcgetsid(fd_);
+    }
     struct stat mine{}, other{};
     if (::fstat(fd_, &mine) != 0 || ::fstat(otherFd, &other) != 0) return false;
     return S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
