@@ -245,7 +245,7 @@ public:
 
 private:
     // While the modelled adapter is ahead of real time: frames and keys go on.
-    PaceTime whilePaced(PaceTime now) {
+    SteadyTime whilePaced(SteadyTime now) {
         service(now);
         return screen_->nextOffer();
     }
@@ -355,7 +355,7 @@ private:
     ConsoleStreams console_;
     TickCounter ticks_;
     SteadyPaceTimer paceTimer_;
-    AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }, settings_.speed};
+    AdapterPace pace_{paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, settings_.speed};
     SteadyTime nextTerminalRead_{};
     DisplayMode shown_ = DisplayMode::Text;
     bool reportedNoDisplay_ = false;
