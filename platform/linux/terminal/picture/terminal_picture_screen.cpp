@@ -15,6 +15,7 @@
 #include "platform/linux/terminal/picture/cell_writer.h"
 #include "platform/linux/terminal/device_attributes.h"
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/write_all.h"
 #include "platform/linux/terminal/terminal_encoding.h"
 #include "platform/linux/terminal/terminal_keys.h"
 
@@ -176,7 +177,7 @@ void TerminalPictureScreen::reply(bool ok, const std::string& why) {
 }
 
 bool TerminalPictureScreen::openHere(std::string& why) {
-    if (fd_ < 0) fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return why = "no terminal", false;
     if (!OnControllingTerminal(STDOUT_FILENO)) return why = "output not on the terminal", false;
     const char* term = std::getenv("TERM");
@@ -222,6 +223,7 @@ void TerminalPictureScreen::askTerminal() {
         }
         char buffer[256];
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;  // the back end read them first
         if (n <= 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -285,14 +287,6 @@ void TerminalPictureScreen::closeHere() {
 
 void TerminalPictureScreen::shutDown() { closeHere(); }
 
-void TerminalPictureScreen::write(const std::string& bytes) {
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd_, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the terminal is gone
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+void TerminalPictureScreen::write(const std::string& bytes) { WriteAll(fd_, bytes); }
 
 }  // namespace tavik::platform
