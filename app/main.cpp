@@ -8,11 +8,12 @@
 
 #include "app/options.h"
 #include "platform/shared/first_open_screen.h"
-#include "platform/linux/saver/foreign_screen.h"
+#include "platform/shared/screen_handover.h"
+#include "platform/linux/saver/foreign_presenter.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/host_backend.h"
 #include "platform/linux/terminal/picture/terminal_picture_screen.h"
-#include "platform/linux/window/window_screen.h"
+#include "platform/linux/window/window_presenter.h"
 #include "runtime/program.h"
 #include "show/driver.h"
 
@@ -30,7 +31,7 @@ std::optional<std::uint32_t> SaverWindow(const tavik::app::Options& options) {
     const char* given = std::getenv("XSCREENSAVER_WINDOW");
     if (given && *given) {
         if (auto id = tavik::app::ParseWindowId(given)) return id;
-        std::fprintf(stderr, "tavik: XSCREENSAVER_WINDOW is not a window id: '%s'\n", given);
+        std::fprintf(stderr, "tavik: XSCREENSAVER_WINDOW is not a window id: %s\n", tavik::app::Quoted(given).c_str());
         std::exit(kNoSaverWindowExit);
     }
     return 0;
@@ -60,7 +61,9 @@ int main(int argc, char** argv) {
         if (const auto saverWindow = SaverWindow(options)) {
             // The screen saver: the cycle alone in the daemon's window.
             auto backend = platform::OpenHostBackend(
-                [id = *saverWindow](platform::KeyQueue& keys) { return std::make_unique<platform::ForeignScreen>(keys, id); },
+                [id = *saverWindow](platform::KeyQueue& keys) {
+                    return std::make_unique<platform::ScreenHandover>(std::make_unique<platform::ForeignPresenter>(keys, id));
+                },
                 platform::HostSettings{.speed = options.speed, .screenSaver = true});
             backend->run([&] { return RunProgram(CycleDriver, *backend); });
         }
@@ -71,7 +74,9 @@ int main(int argc, char** argv) {
                 auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
                 if (options.inTerminal) return terminal;
                 return std::make_unique<platform::FirstOpenScreen>(
-                    std::make_unique<platform::WindowScreen>(keys, options.displayIndex), std::move(terminal));
+                    std::make_unique<platform::ScreenHandover>(
+                        std::make_unique<platform::WindowPresenter>(keys, options.displayIndex)),
+                    std::move(terminal), options.displayIndex >= 0);
             },
             platform::HostSettings{.speed = options.speed});
         backend->run([&] { return RunProgram(ShowDriver, *backend); });

@@ -16,6 +16,9 @@ struct OptionSpec {
     std::string (*apply)(Options& options, std::string_view value);
 };
 
+// "0.25 to 16".
+std::string SpeedRange() { return numbers::Shortest(kSlowest) + " to " + numbers::Shortest(kFastest); }
+
 std::string ApplySpeed(Options& options, std::string_view value) {
     if (value == "max") {
         options.speed = kUnpaced;
@@ -23,14 +26,14 @@ std::string ApplySpeed(Options& options, std::string_view value) {
     }
     const auto speed = numbers::ParseDouble(value);
     if (!speed || !(*speed >= kSlowest && *speed <= kFastest))
-        return "--speed takes a number from 0.25 to 16, or max, not '" + std::string(value) + "'";
+        return "--speed takes a number from " + SpeedRange() + ", or max, not " + Quoted(value);
     options.speed = *speed;
     return {};
 }
 
 std::string ApplyWindowId(Options& options, std::string_view value) {
     options.windowId = ParseWindowId(value);
-    if (!options.windowId) return "--window-id takes a window id, decimal or 0x hex, not '" + std::string(value) + "'";
+    if (!options.windowId) return "--window-id takes a window id, decimal or 0x hex, not " + Quoted(value);
     return {};
 }
 
@@ -43,7 +46,7 @@ std::string ApplyDisplayIndex(Options& options, std::string_view value) {
     int index = -1;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
     if (ec != std::errc{} || end != value.data() + value.size() || index < 0)
-        return "--display-index takes a display number from 0, not '" + std::string(value) + "'";
+        return "--display-index takes a display number from 0, not " + Quoted(value);
     options.displayIndex = index;
     return {};
 }
@@ -58,13 +61,6 @@ constexpr std::array kOptions{
     OptionSpec{"display-index", true, ApplyDisplayIndex},
 };
 
-std::string Quoted(std::string_view s) {
-    std::string quoted;
-    quoted.reserve(s.size() + 2);
-    quoted.append("'").append(s).append("'");
-    return quoted;
-}
-
 std::string BadUsage(std::string_view what) {
     return "tavik: " + std::string(what) + "; try 'tavik --help'";
 }
@@ -76,7 +72,56 @@ Options Refused(std::string line) {
     return options;
 }
 
+// The length of the UTF-8 sequence at the start of `s` that encodes a character from U+00A0
+// up (so not a C1 control), 0 when there is none.
+std::size_t PrintableSequence(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                             : 0;
+    if (length == 0 || s.size() < length) return 0;
+    std::uint32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0xA0, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
 }  // namespace
+
+std::string Quoted(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "'";
+    while (!text.empty()) {
+        const unsigned char c = static_cast<unsigned char>(text[0]);
+        std::size_t taken = 1;
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c == 0x1B) {
+            out += "\\e";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (const std::size_t n = c >= 0x80 ? PrintableSequence(text) : 0) {
+            out.append(text.substr(0, n));
+            taken = n;
+        } else {
+            out.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 15]);
+        }
+        text.remove_prefix(taken);
+    }
+    return out + "'";
+}
 
 std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
     int base = 10;
@@ -147,7 +192,7 @@ std::string UsageText() {
            "Options:\n"
            "  --help         print this help and exit\n"
            "  --version      print the version and exit\n"
-           "  --speed F      draw F times as fast as the old display adapter (0.25 to 16,\n"
+           "  --speed F      draw F times as fast as the old display adapter (" + SpeedRange() + ",\n"
            "                 default 1), or --speed max: as fast as the machine can\n"
            "  --display-index N  the window on display N (from 0) and the other displays\n"
            "                 black; default: the primary display\n"
@@ -158,8 +203,9 @@ std::string UsageText() {
            "  --root         draw into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
            "                 daemon gives it, else into the root window; --window-id wins\n"
            "\n"
-           "Exit status: 0, also after a run-time error report; 2 for a bad command line;\n"
-           "1 when the screen saver's window cannot be drawn into.\n"
+           "Exit status: 0, also after a run-time error report; 1 when the program cannot\n"
+           "start (such as too few open files) or the screen saver's window cannot be drawn\n"
+           "into; 2 for a bad command line; 3 when the connection to the display is lost.\n"
            "The manual: man 6 tavik\n";
 }
 

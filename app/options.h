@@ -36,6 +36,11 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 // over everything after them, as they do in the GNU tools.
 Options ParseOptions(std::span<const std::string_view> args);
 
+// `text` in single quotes, as an error line shows what was given: control characters (C0, DEL,
+// C1) and bytes that are not UTF-8 escaped (\e, \n, \t, \r, \xHH) and a backslash doubled, so
+// that nothing in it acts on the terminal or breaks the line.
+std::string Quoted(std::string_view text);
+
 // What --help prints, and what --version prints; both end in a line break.
 std::string UsageText();
 // tavik.exe's usage: the same show and options, without the X11 screen saver's and the terminal's.

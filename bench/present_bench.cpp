@@ -26,11 +26,11 @@ void BM_PresentRows(benchmark::State& state) {
     for (auto& p : frame->pixels) p = static_cast<std::uint8_t>(rng() & 15);
     std::array<std::uint32_t, 256> colours{};
     for (auto& c : colours) c = 0xFF000000u | (rng() & 0xFFFFFF);
-    scaler.draw(*frame, colours);
+    scaler.draw(*frame, nullptr, colours);
     for (auto _ : state) {
         if (changedRows == 480) scaler.forget();
         for (int i = 0; i < changedRows && changedRows < 480; ++i) ++frame->pixels[(rng() % 480) * 640 + rng() % 640];
-        benchmark::DoNotOptimize(scaler.draw(*frame, colours));
+        benchmark::DoNotOptimize(scaler.draw(*frame, nullptr, colours));
         benchmark::ClobberMemory();
     }
 }

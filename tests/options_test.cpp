@@ -136,9 +136,38 @@ TEST(Options, DisplayIndex) {
         EXPECT_EQ(ParseOptions(std::vector<std::string_view>{bad}).action, Action::BadUsage) << bad;
 }
 
+// What a user typed comes back in the error line quoted, with nothing that could act on the
+// terminal (an erase, a cursor move, a C1 CSI) or end the line.
+TEST(Options, BadArgumentsShownEscaped) {
+    const struct {
+        std::vector<std::string_view> args;
+        std::string shown;  // as the line quotes it
+    } cases[] = {
+        {{"--speed", "a\x1b[2J"}, "'a\\e[2J'"},
+        {{"--bogus\nline"}, "'--bogus\\nline'"},
+        {{"x\t\r"}, "'x\\t\\r'"},
+        {{"--window-id", std::string_view("\0\x07\x7f", 3)}, "'\\x00\\x07\\x7F'"},
+        {{"--display-index", "a\\b"}, "'a\\\\b'"},
+        {{"caf\xc3\xa9\xe2\x82\xac"}, "'caf\xc3\xa9\xe2\x82\xac'"},          // UTF-8 kept
+        {{"\xc2\x9b" "2J"}, "'\\xC2\\x9B2J'"},                                      // C1 CSI as UTF-8
+        {{"\x9b" "2J"}, "'\\x9B2J'"},                                                  // C1 CSI as a byte
+        {{"\xe2\x82"}, "'\\xE2\\x82'"},                                              // cut short
+        {{"\xc0\xaf\xed\xa0\x80\xf5\x80\x80\x80"},
+         "'\\xC0\\xAF\\xED\\xA0\\x80\\xF5\\x80\\x80\\x80'"},  // overlong, surrogate, beyond U+10FFFF
+    };
+    for (const auto& c : cases) {
+        const Options o = ParseOptions(c.args);
+        ASSERT_EQ(o.action, Action::BadUsage) << Shown(c.args);
+        EXPECT_NE(o.error.find(c.shown), std::string::npos) << o.error;
+        for (const char ch : o.error) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << o.error;
+    }
+}
+
 TEST(Options, HelpAndVersionTexts) {
     const std::string usage = UsageText();
-    for (const char* part : {"Usage: tavik", "--help", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik"})
+    for (const char* part : {"Usage: tavik", "--help", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik",
+                             "(0.25 to 16,", "0, also after", "1 when the program cannot", "2 for a bad",
+                             "3 when the connection to the display is lost"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     EXPECT_EQ(usage.back(), '\n');
     // "tavik X.Y.Z" and a line break, nothing else.

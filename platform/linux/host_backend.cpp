@@ -18,6 +18,7 @@
 #include "platform/linux/process/console_streams.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/write_all.h"
 #include "platform/linux/process/sudden_end.h"
 #include "platform/linux/terminal/terminal_device.h"
 #include "platform/linux/terminal/terminal_keys.h"
@@ -55,6 +56,7 @@ public:
           text_(terminal_.get()),
           screen_(makeScreen(keys_)) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
+        stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
         if (settings_.screenSaver) signals_.interruptIsKey(true);
     }
@@ -83,6 +85,10 @@ public:
         if (!ClaimTheEnd()) for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         text_.restore(*video_, shown_ == DisplayMode::Text, signal != 0);
         signals_.forgetTerminal();
+        {
+            const std::lock_guard lock(endMutex_);
+            WriteAll(STDERR_FILENO, noticesAtEnd_);
+        }
         std::fflush(nullptr);
         if (signal != 0) {
             ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);  // to die of it here
@@ -106,7 +112,7 @@ public:
 
     bool canShow(DisplayMode mode, std::string& why) override {
         if (mode == DisplayMode::Text || screen_->isOpen()) return true;
-        if (screen_->open(why)) return true;
+        if (openScreen(why)) return true;
         if (FewerFreeDescriptorsThan(kScreenDescriptors)) why = CauseOf(EMFILE);
         if (settings_.screenSaver) {
             WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
@@ -114,7 +120,9 @@ public:
         }
         if (!reportedNoDisplay_) {
             // The report on standard output says only that the mode was refused; this says why.
-            WriteAll(STDERR_FILENO, "tavik: cannot open the graphics window: " + why + "\n");
+            const std::string line = "tavik: cannot open the graphics window: " + why + "\n";
+            WriteAll(STDERR_FILENO, line);
+            if (stderrOnTerminal_) text_.noticeWritten(*video_, line);
             reportedNoDisplay_ = true;
         }
         return false;
@@ -128,7 +136,7 @@ public:
             return;
         }
         std::string why;
-        if (!screen_->open(why)) return;
+        if (!openScreen(why)) return;
         screen_->markChanged();
         service(std::chrono::steady_clock::now());
     }
@@ -179,7 +187,7 @@ public:
         if (!keys_.takeClose()) return false;
         // The saver's window can no longer be drawn into: said as when it could not be at the start.
         if (settings_.screenSaver) {
-            if (const std::string why = screen_->failure(); !why.empty()) {
+            if (const std::string why = keys_.closeFailure(); !why.empty()) {
                 WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
                 leave(1, 0);
             }
@@ -222,8 +230,12 @@ public:
         return console_.readLine([this] { checkSignals(); });
     }
     void writeOutput(std::string_view bytes) override {
+        if (!stdoutOnTerminal_) return console_.write(bytes);
+        // Through the terminal's own descriptor, which never blocks: standard output's is the
+        // shell's too, and a terminal that stops reading would hold the end up on it.
+        terminal_->write(bytes);
         // Written behind the text screen's back: the terminal's cursor is now after it.
-        if (console_.write(bytes, stdoutOnTerminal_)) text_.outputWritten(bytes);
+        text_.outputWritten(bytes);
     }
 
     void setSystemBreakHandling(bool on) override {
@@ -233,9 +245,28 @@ public:
 
 private:
     // While the modelled adapter is ahead of real time: frames and keys go on.
-    PaceTime whilePaced(PaceTime now) {
+    SteadyTime whilePaced(SteadyTime now) {
         service(now);
         return screen_->nextOffer();
+    }
+
+    // The screen opened; one that stands in for the window the user asked for says why on
+    // standard error: at once, or when the terminal is given back if that is where the
+    // pictures go and the line would be drawn over.
+    bool openScreen(std::string& why) {
+        if (!screen_->open(why)) return false;
+        if (!why.empty()) {
+            const std::string line = "tavik: cannot open the graphics window: " + why +
+                                     "; the pictures are drawn in the terminal\n";
+            if (stderrOnTerminal_) {
+                const std::lock_guard lock(endMutex_);
+                noticesAtEnd_ += line;
+            } else {
+                WriteAll(STDERR_FILENO, line);
+            }
+            why.clear();
+        }
+        return true;
     }
 
     // Done from every call into the back end: signals, a frame when one is due, terminal keys.
@@ -315,7 +346,7 @@ private:
     const HostSettings settings_;
     std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
-    EndDeadline deadline_{signals_};
+    EndDeadline deadline_{signals_, settings_.screenSaver};
     KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;
@@ -324,15 +355,17 @@ private:
     ConsoleStreams console_;
     TickCounter ticks_;
     SteadyPaceTimer paceTimer_;
-    AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }, settings_.speed};
+    AdapterPace pace_{paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, settings_.speed};
     SteadyTime nextTerminalRead_{};
     DisplayMode shown_ = DisplayMode::Text;
     bool reportedNoDisplay_ = false;
     bool stdoutOnTerminal_ = false;
+    bool stderrOnTerminal_ = false;
 
     std::mutex endMutex_;
     int endCode_ = 0;
     int endSignal_ = 0;
+    std::string noticesAtEnd_;
 };
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 namespace tavik::platform {
 
-FirstOpenScreen::FirstOpenScreen(std::unique_ptr<PictureScreen> first, std::unique_ptr<PictureScreen> second)
-    : first_(std::move(first)), second_(std::move(second)) {}
+FirstOpenScreen::FirstOpenScreen(std::unique_ptr<PictureScreen> first, std::unique_ptr<PictureScreen> second,
+                                 bool firstAsked)
+    : first_(std::move(first)), second_(std::move(second)), firstAsked_(firstAsked) {}
 
 bool FirstOpenScreen::open(std::string& why) {
     if (second_chosen_) return second_->open(why);
@@ -11,7 +12,10 @@ bool FirstOpenScreen::open(std::string& why) {
     if (first_->open(firstWhy)) return true;
     second_chosen_ = true;
     first_->stop();  // the main thread goes on to serve the second
-    if (second_->open(secondWhy)) return true;
+    if (second_->open(secondWhy)) {
+        if (firstAsked_) why = firstWhy;
+        return true;
+    }
     why = firstWhy + "; " + secondWhy;
     return false;
 }

@@ -1,4 +1,5 @@
-// One picture as the show's thread hands it to a screen: the framebuffer and its palette.
+// One picture as the show's thread hands it to a screen: its mode, the framebuffer and the
+// palette, copied once from video memory, and read where it lies from then on.
 #pragma once
 
 #include <array>
@@ -10,11 +11,16 @@
 namespace tavik::platform {
 
 struct Frame {
+    DisplayMode mode = DisplayMode::Graphics640;
     int width = 0, height = 0;
+    // Which picture it is, counted by whoever makes the frames; 0 is none in particular. Two
+    // frames of the same number are the same picture.
+    std::uint64_t serial = 0;
     std::array<std::uint8_t, kMaxWidth * kMaxHeight> pixels{};
     std::array<Rgb6, 256> palette{};
 
     void copyFrom(const VideoMemory& video) {
+        mode = video.mode;
         width = video.width;
         height = video.height;
         std::memcpy(pixels.data(), video.pixels.data(), static_cast<std::size_t>(width) * height);

@@ -1,6 +1,6 @@
 #include "platform/shared/key_queue.h"
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <sys/eventfd.h>
 #include <unistd.h>
 #endif
@@ -9,7 +9,7 @@
 
 namespace tavik::platform {
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
 KeyQueue::KeyQueue() = default;
 KeyQueue::~KeyQueue() = default;
 #else
@@ -30,8 +30,9 @@ void KeyQueue::push(std::optional<PcKey> key) {
     wake();
 }
 
-void KeyQueue::pushClose() {
+void KeyQueue::pushClose(std::string failure) {
     const std::lock_guard lock(mutex_);
+    if (!failure.empty()) closeFailure_ = std::move(failure);
     closed_.store(true, std::memory_order_relaxed);
     wake();
 }
@@ -65,6 +66,11 @@ bool KeyQueue::takeClose() {
 
 bool KeyQueue::closePending() const { return closed_.load(std::memory_order_relaxed); }
 
+std::string KeyQueue::closeFailure() const {
+    const std::lock_guard lock(mutex_);
+    return closeFailure_;
+}
+
 bool KeyQueue::empty() const {
     const std::lock_guard lock(mutex_);
     return keys_.empty();
@@ -86,14 +92,14 @@ bool KeyQueue::waitUntil(std::chrono::steady_clock::time_point until) {
 
 void KeyQueue::wake() {
     queued_.notify_all();
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
 #endif
 }
 
 void KeyQueue::drainWake() {
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     std::uint64_t count = 0;
     [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
 #endif

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/backend.h"
 
@@ -22,8 +23,9 @@ public:
 
     // Any thread. A nullopt is a typed character with no PC byte: a bell for the taker.
     void push(std::optional<PcKey> key);
-    // The window was closed: kept apart from the keys, for the runtime to decide about.
-    void pushClose();
+    // The window was closed: kept apart from the keys, for the runtime to decide about. With
+    // `failure`, why the screen can no longer show the picture (no fault when empty).
+    void pushClose(std::string failure = {});
 
     std::optional<PcKey> take();
     // Bells owed since the last call. Called from every service call: without a lock or a
@@ -33,6 +35,8 @@ public:
     // lock or a system call while no close waits, whatever else is queued.
     bool takeClose();
     bool closePending() const;
+    // The failure the last close came with, if any.
+    std::string closeFailure() const;
     bool empty() const;
     void clear();
 
@@ -51,7 +55,8 @@ private:
     std::deque<PcKey> keys_;
     std::atomic<int> bells_{0};  // changed under the lock
     std::atomic<bool> closed_{false};  // changed under the lock
-    int wakeFd_ = -1;  // an eventfd; none on Windows
+    std::string closeFailure_;
+    int wakeFd_ = -1;  // an eventfd; none on Windows or in a web page (one thread)
 };
 
 }  // namespace tavik::platform

@@ -5,8 +5,6 @@
 
 namespace tavik::platform {
 
-PictureScaler::PictureScaler() : drawn_(std::make_unique<Frame>()) {}
-
 void PictureScaler::setSurface(std::uint32_t* pixels, int width, int height, int pitch) {
     pixels_ = pixels;
     width_ = width;
@@ -27,16 +25,20 @@ void PictureScaler::layOut(int pictureWidth, int pictureHeight) {
     scaled_.resize(area_.w);
 }
 
-std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const std::array<std::uint32_t, 256>& colours) {
+std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* before,
+                                           const std::array<std::uint32_t, 256>& colours) {
     std::vector<PixelRect> bands;
     if (!pixels_ || area_.w == 0 || frame.width == 0) return bands;
-    const bool whole = whole_ || frame.width != drawn_->width || frame.height != drawn_->height ||
+    const bool same = frame.serial != 0 && frame.serial == drawnSerial_;
+    const bool known = same || (before && before->serial != 0 && before->serial == drawnSerial_);
+    const bool whole = whole_ || !known || frame.width != drawnWidth_ || frame.height != drawnHeight_ ||
                        colours != drawnColours_;
+    if (!whole && same) return bands;
     if (whole) layOut(frame.width, frame.height);
     auto* base = reinterpret_cast<std::uint8_t*>(pixels_);
     for (int y = 0; y < frame.height; ++y) {
         const std::uint8_t* source = frame.row(y);
-        if (!whole && std::memcmp(source, drawn_->row(y), frame.width) == 0) continue;
+        if (!whole && std::memcmp(source, before->row(y), frame.width) == 0) continue;
         const int top = firstRow_[y], bottom = firstRow_[y + 1];
         if (top == bottom) continue;  // a picture row no area row shows
         for (int x = 0; x < area_.w; ++x) scaled_[x] = colours[source[sourceColumn_[x]]];
@@ -50,9 +52,9 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const std::array<
             bands.push_back({area_.x, area_.y + top, area_.w, bottom - top});
         }
     }
-    drawn_->width = frame.width;
-    drawn_->height = frame.height;
-    std::memcpy(drawn_->pixels.data(), frame.pixels.data(), static_cast<std::size_t>(frame.width) * frame.height);
+    drawnSerial_ = frame.serial;
+    drawnWidth_ = frame.width;
+    drawnHeight_ = frame.height;
     drawnColours_ = colours;
     whole_ = false;
     return bands;

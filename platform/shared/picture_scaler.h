@@ -1,10 +1,10 @@
 // The picture scaled by nearest neighbour into the picture area of a 32-bit surface, drawing
-// only the rows that differ from the frame drawn last.
+// only the rows that differ from the frame drawn last. It keeps no copy of that frame: the
+// caller hands it over again as `before`.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/shared/frame.h"
@@ -14,15 +14,15 @@ namespace tavik::platform {
 
 class PictureScaler {
 public:
-    PictureScaler();
-
     // The surface is `width` x `height` pixels, rows `pitch` bytes apart. Forgets what it holds.
     void setSurface(std::uint32_t* pixels, int width, int height, int pitch);
     // The next draw() redraws every row, as after the surface was cleared or exposed.
     void forget() { whole_ = true; }
-    // Draws the rows of `frame` that changed, each colour index through `colours`; returns the
+    // Draws `frame`, each colour index through `colours`: only the rows that differ from
+    // `before` where that is the frame drawn last (by its serial), else every row. Returns the
     // parts of the surface written, as bands of whole rows of the picture area.
-    std::vector<PixelRect> draw(const Frame& frame, const std::array<std::uint32_t, 256>& colours);
+    std::vector<PixelRect> draw(const Frame& frame, const Frame* before,
+                                const std::array<std::uint32_t, 256>& colours);
     const PixelRect& area() const { return area_; }
 
 private:
@@ -31,7 +31,9 @@ private:
     std::uint32_t* pixels_ = nullptr;
     int width_ = 0, height_ = 0, pitch_ = 0;
     PixelRect area_{};
-    std::unique_ptr<Frame> drawn_;  // what the surface shows
+    // What the surface shows.
+    std::uint64_t drawnSerial_ = 0;
+    int drawnWidth_ = 0, drawnHeight_ = 0;
     std::array<std::uint32_t, 256> drawnColours_{};
     bool whole_ = true;
     std::vector<int> sourceColumn_;  // per column of the area

@@ -16,7 +16,8 @@ class PictureScreen {
 public:
     virtual ~PictureScreen() = default;
 
-    // Show thread. open() returns once the screen shows (black), or false with the reason;
+    // Show thread. open() returns once the screen shows (black), or false with the reason (a
+    // screen that stands in for one the user asked for gives the reason for that one with true);
     // close() once it is hidden, its tear-down going on in serve().
     virtual bool open(std::string& why) = 0;
     virtual void close() = 0;
@@ -30,9 +31,6 @@ public:
     // Each returns once done, or after a short while when the display does not answer.
     virtual void hideForStop() {}
     virtual void showAfterStop() {}
-    // Show thread, after the screen asked to close: why it can no longer show the picture, or
-    // empty when the close is no fault (a window closed or gone).
-    virtual std::string failure() { return {}; }
     // Any thread: serve() returns soon after.
     virtual void stop() = 0;
 

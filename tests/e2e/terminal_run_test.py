@@ -5,10 +5,11 @@ cycle in shuffled colours (and with --resize-to, the intro drawn again at a new 
 20, exit code 0, the terminal settings unchanged and the cursor shown again.
 
 With --in-terminal, an X display is there and the program is asked for the terminal: no window
-may appear.
+may appear. With --locale C the locale's character set has no half blocks: every cell of the
+picture is a coloured space, one picture row a cell.
 
 Usage: terminal_run_test.py TAVIK [--terminal COLUMNSxROWS] [--colorterm VALUE] [--resize-to COLUMNSxROWS]
-                            [--in-terminal]
+                            [--in-terminal] [--locale NAME]
 """
 import argparse
 import collections
@@ -98,12 +99,34 @@ def cycle_problems(picture, columns, rows):
     return problems
 
 
-def wait_for_cells(terminal, what, problems_of, timeout, keep):
+def spaces_only(problems_of):
+    """For a terminal without half blocks: nothing but spaces, then `problems_of`."""
+    def problems(picture, columns, rows, cells):
+        found = [f"{c.char!r} at row {y + 1}" for y, row in enumerate(cells) for c in row if c.char != " "]
+        if found:
+            return ["not a space: " + ", ".join(found[:5])]
+        return problems_of(picture, columns, rows)
+    return problems
+
+
+def intro_colours(picture, columns, rows):
+    """The intro drawn a picture row a cell: its red bars and the welcome text's grey, on black,
+    in the 4:3 area of the canvas of half-cells."""
+    counts = collections.Counter(c for row in picture for c in row)
+    problems = [f"no {name}" for name, colour in (("red", RED), ("grey", LAST_GREY)) if not counts[colour]]
+    problems += [f"colour {c}" for c in counts if c not in (RED, LAST_GREY, BLACK)]
+    return problems
+
+
+def wait_for_cells(terminal, what, problems_of, timeout, keep, spaces=False):
     last = {}
 
     def right():
-        picture = half_cell_picture(terminal.cells(whole_rows=True))
-        last["picture"], last["problems"] = picture, problems_of(picture, terminal.columns, terminal.rows)
+        cells = terminal.cells(whole_rows=True)
+        picture = half_cell_picture(cells)
+        last["picture"] = picture
+        last["problems"] = (spaces_only(problems_of)(picture, terminal.columns, terminal.rows, cells) if spaces
+                            else problems_of(picture, terminal.columns, terminal.rows))
         return picture if not last["problems"] else None
 
     try:
@@ -113,13 +136,13 @@ def wait_for_cells(terminal, what, problems_of, timeout, keep):
         raise TestFailure(f"{failure}; the last capture:\n  " + "\n  ".join(last["problems"][:8]))
 
 
-def body(tavik, work, terminal, resize_to, x=None):
+def body(tavik, work, terminal, resize_to, x=None, spaces=False):
     terminal.type("seq 100")
     terminal.keys("Enter")
     wait_until("a full terminal", lambda: "100" in terminal.lines(), 10)
     run = Run(tavik, work, terminal, quiet=True)
-    intro = wait_for_cells(terminal, "the intro's bars and welcome text", intro_problems, 60,
-                           os.path.join(work, "intro-last.png"))
+    intro = wait_for_cells(terminal, "the intro's bars and welcome text", intro_colours if spaces else intro_problems,
+                           60, os.path.join(work, "intro-last.png"), spaces)
     picture_image(intro).save_png(os.path.join(work, "intro.png"))
     check(terminal.flags()[0] is False, "the cursor is shown over the picture")
     if resize_to:
@@ -133,7 +156,8 @@ def body(tavik, work, terminal, resize_to, x=None):
     terminal.keys("Enter")
     if x:
         check(not x.visible_windows("^tavik$"), "a window opened")
-    cycle = wait_for_cells(terminal, "the pattern cycle", cycle_problems, 90, os.path.join(work, "cycle-last.png"))
+    cycle = wait_for_cells(terminal, "the pattern cycle", cycle_problems, 90, os.path.join(work, "cycle-last.png"),
+                           spaces)
     picture_image(cycle).save_png(os.path.join(work, "cycle.png"))
     area, box = lit_box(intro), lit_box(cycle)
     check(area[0] <= box[0] and area[1] <= box[1] and box[2] <= area[2] and box[3] <= area[3],
@@ -155,6 +179,7 @@ if __name__ == "__main__":
     parser.add_argument("--resize-to", help="COLUMNSxROWS to resize the terminal to in the intro")
     parser.add_argument("--keep", help="a folder to copy the captures' pictures into")
     parser.add_argument("--in-terminal", action="store_true")
+    parser.add_argument("--locale", help="LC_ALL for the program")
     args = parser.parse_args()
     columns, rows = map(int, args.terminal.split("x"))
     require_tools("tmux")
@@ -163,6 +188,11 @@ if __name__ == "__main__":
     tavik = args.tavik
     try:
         env = clean_environment()
+        if args.locale:
+            tavik = os.path.join(work, "tavik-in-locale")
+            with open(tavik, "w") as f:
+                f.write(f"#!/bin/sh\nLC_ALL={args.locale} exec {args.tavik}\n")
+            os.chmod(tavik, 0o755)
         if args.in_terminal:
             x = XServer(work)
             env = x.env
@@ -171,7 +201,8 @@ if __name__ == "__main__":
                 f.write(f"#!/bin/sh\nexec {args.tavik} --in-terminal\n")
             os.chmod(tavik, 0o755)
         terminal = Terminal(work, env, rows, columns, args.colorterm)
-        body(tavik, work, terminal, tuple(map(int, args.resize_to.split("x"))) if args.resize_to else None, x)
+        body(tavik, work, terminal, tuple(map(int, args.resize_to.split("x"))) if args.resize_to else None, x,
+             spaces=args.locale is not None)
     except TestFailure as failure:
         print(f"FAIL: {failure}\n(captures in {work})")
         sys.exit(1)

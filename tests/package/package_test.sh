@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package as a user would, in a build folder of the program alone, and checks
 # it: lintian reports no error and no warning, it holds exactly the program, its manual page and
-# its documents, all owned by root, and its control fields name the version, the section and the
-# libraries dpkg-shlibdeps found. Leaves the package in OUT for the fresh-machine test.
-# Usage: package_test.sh SOURCE OUT VERSION     Exit 77 (skipped) without dpkg-deb or lintian.
+# its documents, all owned by root, its desktop entry passes desktop-file-validate, and its
+# control fields name the version, the section, the libraries dpkg-shlibdeps found, the daemon it
+# suggests and the size its files take. Leaves the package in OUT for the fresh-machine test and
+# the build in another folder.
+# Usage: package_test.sh SOURCE OUT VERSION
+# Exit 77 (skipped) without dpkg-deb, lintian or desktop-file-validate.
 set -uo pipefail
 source=$1 out=$2 version=$3
-for tool in dpkg-deb dpkg-shlibdeps lintian; do
+for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (script/setup test installs it)"; exit 77; }
 done
 failed=0
@@ -56,6 +59,25 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture: $(field Architecture)"
 [[ $(field Depends) == *libsdl2-2.0-0* && $(field Depends) == *libc6* ]] ||
   fail "Depends does not name SDL2 and the C library: $(field Depends)"
+
+# The program encodes its sixel images itself: libsixel is the tests' decoder only.
+[[ $(field Depends) == *libx11-6* && $(field Depends) != *libsixel* ]] ||
+  fail "Depends does not name libX11, or names libsixel: $(field Depends)"
+[[ $(field Suggests) == xscreensaver ]] || fail "Suggests: $(field Suggests), not xscreensaver"
+# As dpkg-gencontrol counts: each file's size in KiB rounded up, 1 KiB for a folder or a link.
+size=$(dpkg-deb -c "$deb" | awk '$6 != "./" {kib += $1 ~ /^-/ ? int(($3 + 1023) / 1024) : 1} END {print kib}')
+echo "Installed-Size: $(field Installed-Size) KiB; the files: $size KiB"
+[[ $(field Installed-Size) == "$size" ]] || fail "Installed-Size is $(field Installed-Size) KiB, the files take $size"
+
+echo "--- desktop-file-validate"
+tree=$(mktemp -d)
+dpkg-deb -x "$deb" "$tree"
+# Hints (the reserved category Screensaver is no main category, as for every stock entry) pass.
+report=$(desktop-file-validate "$tree/usr/share/applications/screensavers/tavik.desktop" 2>&1)
+rc=$?
+echo "${report:-(nothing)}"
+((rc == 0)) && ! grep -qE ': (error|warning):' <<<"$report" || fail "desktop-file-validate: exit code $rc"
+rm -rf "$tree"
 
 ((failed)) && exit 1
 echo "PASS"

@@ -63,6 +63,7 @@ struct Case {
     bool firstOpens, secondOpens;
     bool opened, secondServed;
     std::string why;
+    bool firstAsked = false;  // the user named the first screen
 };
 
 TEST(FirstOpenScreen, TheFirstThatOpensIsUsedAndServed) {
@@ -70,13 +71,15 @@ TEST(FirstOpenScreen, TheFirstThatOpensIsUsedAndServed) {
         {"the window opens", true, false, true, false, ""},
         {"no window: the terminal", false, true, true, true, ""},
         {"neither: both reasons", false, false, false, true, "cannot; cannot"},
+        {"the asked-for window does not open: the terminal, and why", false, true, true, true, "cannot", true},
+        {"the asked-for window opens", true, false, true, false, "", true},
     };
     for (const Case& c : cases) {
         auto first = std::make_unique<FakeScreen>(c.firstOpens);
         auto second = std::make_unique<FakeScreen>(c.secondOpens);
         FakeScreen* one = first.get();
         FakeScreen* two = second.get();
-        FirstOpenScreen screen(std::move(first), std::move(second));
+        FirstOpenScreen screen(std::move(first), std::move(second), c.firstAsked);
         std::thread main([&] { screen.serve(); });
         std::string why;
         const bool opened = screen.open(why);

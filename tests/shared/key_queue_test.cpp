@@ -51,7 +51,7 @@ TEST(KeyQueue, TwoFeedersKeepTheirOrderAndTheWakeUpFollowsTheKeys) {
 }
 
 // A closed window is no key: it waits apart, survives a discard of the type-ahead, keeps the
-// wake-up readable until taken, and is taken once.
+// wake-up readable until taken, and is taken once. A screen that failed says why with its close.
 TEST(KeyQueue, TheCloseIsApartFromTheKeys) {
     KeyQueue queue;
     queue.push(PcKey{'x', 45});
@@ -68,6 +68,10 @@ TEST(KeyQueue, TheCloseIsApartFromTheKeys) {
     EXPECT_TRUE(queue.takeClose());
     EXPECT_FALSE(queue.takeClose());
     EXPECT_FALSE(Readable(queue));
+    EXPECT_EQ(queue.closeFailure(), "");
+    queue.pushClose("too large");
+    EXPECT_TRUE(queue.takeClose());
+    EXPECT_EQ(queue.closeFailure(), "too large");
 }
 
 TEST(KeyQueue, CharactersWithoutAByteAreBellsOwedOnce) {

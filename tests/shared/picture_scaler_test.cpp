@@ -24,10 +24,11 @@ std::array<std::uint32_t, 256> Colours() {
     return c;
 }
 
-std::unique_ptr<Frame> Picture(int w, int h) {
+std::unique_ptr<Frame> Picture(int w, int h, std::uint64_t serial = 1) {
     auto f = std::make_unique<Frame>();
     f->width = w;
     f->height = h;
+    f->serial = serial;
     for (int i = 0; i < w * h; ++i) f->pixels[i] = static_cast<std::uint8_t>(i);
     return f;
 }
@@ -38,7 +39,7 @@ TEST(PictureScaler, WholeBlocksInTheAreaAndNothingBeside) {
     PictureScaler scaler;
     scaler.setSurface(s.pixels.data(), s.width, s.height, (s.width + 3) * 4);
     const auto frame = Picture(4, 3);
-    EXPECT_EQ(scaler.draw(*frame, Colours()), (std::vector<PixelRect>{{2, 0, 12, 9}}));
+    EXPECT_EQ(scaler.draw(*frame, nullptr, Colours()), (std::vector<PixelRect>{{2, 0, 12, 9}}));
     for (int y = 0; y < 9; ++y) {
         for (int x = 0; x < 16; ++x) {
             const bool inside = x >= 2 && x < 14;
@@ -48,27 +49,36 @@ TEST(PictureScaler, WholeBlocksInTheAreaAndNothingBeside) {
     }
 }
 
-// The second frame changes one row: only its band is written and reported; a new colour for
-// an index redraws everything.
-TEST(PictureScaler, OnlyChangedRowsAgainUnlessTheColoursChanged) {
+// The second frame changes one row: only its band is written and reported, when the frame
+// before it is the one drawn last. The same frame again draws nothing; a new colour for an
+// index, a forget(), or a `before` other than the frame drawn last (unknown, or one that was
+// not drawn) redraw everything.
+TEST(PictureScaler, OnlyChangedRowsSinceTheFrameDrawnLast) {
     Surface s(12, 9);
     PictureScaler scaler;
     scaler.setSurface(s.pixels.data(), s.width, s.height, (s.width + 3) * 4);
-    auto frame = Picture(4, 3);
-    scaler.draw(*frame, Colours());
+    const auto first = Picture(4, 3, 1);
+    scaler.draw(*first, nullptr, Colours());
     std::fill(s.pixels.begin(), s.pixels.end(), kUntouched);
-    frame->pixels[1 * 4 + 2] = 99;
-    EXPECT_EQ(scaler.draw(*frame, Colours()), (std::vector<PixelRect>{{0, 3, 12, 3}}));
+    auto second = Picture(4, 3, 2);
+    second->pixels[1 * 4 + 2] = 99;
+    EXPECT_EQ(scaler.draw(*second, first.get(), Colours()), (std::vector<PixelRect>{{0, 3, 12, 3}}));
     for (int y = 0; y < 9; ++y) {
         const bool band = y >= 3 && y < 6;
         EXPECT_EQ(s.at(7, y), band ? 0xFF000063u : kUntouched) << y;
     }
-    EXPECT_TRUE(scaler.draw(*frame, Colours()).empty());
+    EXPECT_TRUE(scaler.draw(*second, first.get(), Colours()).empty());
     auto recoloured = Colours();
     recoloured[0] = 0xFF123456;
-    EXPECT_EQ(scaler.draw(*frame, recoloured), (std::vector<PixelRect>{{0, 0, 12, 9}}));
+    const std::vector<PixelRect> all{{0, 0, 12, 9}};
+    EXPECT_EQ(scaler.draw(*second, first.get(), recoloured), all);
     scaler.forget();
-    EXPECT_EQ(scaler.draw(*frame, recoloured), (std::vector<PixelRect>{{0, 0, 12, 9}}));
+    EXPECT_EQ(scaler.draw(*second, first.get(), recoloured), all);
+
+    const auto third = Picture(4, 3, 3), fourth = Picture(4, 3, 4), unnumbered = Picture(4, 3, 0);
+    EXPECT_EQ(scaler.draw(*fourth, third.get(), recoloured), all) << "the third was never drawn";
+    EXPECT_EQ(scaler.draw(*unnumbered, nullptr, recoloured), all);
+    EXPECT_EQ(scaler.draw(*third, unnumbered.get(), recoloured), all) << "0 is no frame in particular";
 }
 
 // 640x480 on 1920x1080: 1440x1080, so each picture column takes 2 or 3 surface columns and
@@ -80,9 +90,10 @@ TEST(PictureScaler, UnevenScaleKeepsEveryPixelInOrder) {
     auto frame = std::make_unique<Frame>();
     frame->width = 640;
     frame->height = 480;
+    frame->serial = 1;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) frame->pixels[y * 640 + x] = static_cast<std::uint8_t>((x + y) % 2);
-    scaler.draw(*frame, Colours());
+    scaler.draw(*frame, nullptr, Colours());
     int columns = 1;
     for (int x = 241; x < 1680; ++x) columns += s.at(x, 0) != s.at(x - 1, 0);
     int rows = 1;

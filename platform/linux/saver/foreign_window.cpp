@@ -2,11 +2,9 @@
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <atomic>
-#include <vector>
 
-#include "platform/pc/colour_level.h"
+#include "platform/linux/process/sudden_end.h"
 
 namespace tavik::platform {
 namespace {
@@ -17,6 +15,16 @@ std::atomic<int> lastXError{0};
 int RememberXError(Display*, XErrorEvent* error) {
     lastXError = error->error_code;
     return 0;
+}
+
+// A lost connection, on either ours or SDL's: Xlib's own handler would print its message and
+// exit with 1. Called on the main thread, which found the fault.
+int OnLostDisplay(Display*) { EndForLostDisplay(); }
+
+// SDL's start-up may put Xlib's handlers back: taken again after it.
+void TakeXErrors() {
+    XSetErrorHandler(RememberXError);
+    XSetIOErrorHandler(OnLostDisplay);
 }
 
 bool WindowAttributes(Display* display, unsigned long xid, XWindowAttributes& attributes) {
@@ -39,7 +47,7 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
         why = "cannot open the X display";
         return false;
     }
-    XSetErrorHandler(RememberXError);
+    TakeXErrors();
     xid_ = id != 0 ? id : DefaultRootWindow(display_);
     XWindowAttributes attributes{};
     if (!WindowAttributes(display_, xid_, attributes)) {
@@ -63,7 +71,7 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
         close();
         return false;
     }
-    XSetErrorHandler(RememberXError);  // SDL's start-up may have put Xlib's back
+    TakeXErrors();
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0)
         refresh_ = 1'000'000'000LL / desktop.refresh_rate;
@@ -82,17 +90,13 @@ bool ForeignWindow::attach(int width, int height, std::string& why) {
     }
     // A surface of the window's whole size: one too large for memory (or for SDL's sizes, past
     // 2 GiB) fails here, at the start or when the window grows.
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_ || surface_->format->BytesPerPixel != 4) {
+    if (std::string cause; !picture_.take(window_, cause)) {
         why = "X window " + std::to_string(xid_) + " of " + std::to_string(width) + "x" + std::to_string(height) +
-              " pixels cannot be drawn into: " +
-              (surface_ ? std::string("its surface has not 4 bytes a pixel") : std::string(SDL_GetError()));
+              " pixels cannot be drawn into: " + cause;
         return false;
     }
     width_ = width;
     height_ = height;
-    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
-    redrawAll();
     return true;
 }
 
@@ -100,7 +104,7 @@ void ForeignWindow::detach() {
     // SDL leaves an X window it did not make alone.
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    surface_ = nullptr;
+    picture_.drop();
 }
 
 void ForeignWindow::close() {
@@ -117,29 +121,6 @@ bool ForeignWindow::follow(std::string& why) {
     if (attributes.width == width_ && attributes.height == height_) return true;
     detach();
     return attach(attributes.width, attributes.height, why);
-}
-
-void ForeignWindow::present(const Frame& frame) {
-    if (!surface_) return;
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb6 c = frame.palette[i];
-        colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
-    }
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    if (wholeWindow_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-    const std::vector<PixelRect> bands = scaler_.draw(frame, colours);
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (wholeWindow_) {
-        SDL_UpdateWindowSurface(window_);
-        wholeWindow_ = false;
-        return;
-    }
-    if (bands.empty()) return;
-    std::vector<SDL_Rect> rects;
-    rects.reserve(bands.size());
-    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 }  // namespace tavik::platform

@@ -1,7 +1,7 @@
 // The graphics picture in an X window made by someone else (a screen-saver daemon's, or the
 // root window), in the 4:3 picture area with a black border. Main thread only.
 //
-// SDL draws through the window's own surface, the X framebuffer, which needs no GL visual. SDL
+// SDL draws through the window's own surface (surface_picture.h), which needs no GL visual. SDL
 // sees no resize of a window it did not make, so X is asked for the size at each presentation;
 // a new size takes a new SDL window on the same X window.
 #pragma once
@@ -9,11 +9,10 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "platform/linux/window/surface_picture.h"
 #include "platform/shared/frame.h"
-#include "platform/shared/picture_scaler.h"
 
 typedef struct _XDisplay Display;
 
@@ -32,14 +31,16 @@ public:
     void close();
     bool isOpen() const { return window_ != nullptr; }
     long long refreshNanoseconds() const { return refresh_; }
+    int width() const { return picture_.width(); }
+    int height() const { return picture_.height(); }
 
     // Asks X for the window's size and follows it; false once the window is gone, or with the
     // reason when it grew too large to draw into.
     bool follow(std::string& why);
-    // Shows `frame`, sending only the rows that differ from the last one shown.
-    void present(const Frame& frame);
+    // Shows `frame`, sending only the rows that differ from `before` (see Presenter::present).
+    void present(const Frame& frame, const Frame* before) { picture_.present(frame, before); }
     // The whole window again on the next present().
-    void redrawAll() { scaler_.forget(); wholeWindow_ = true; }
+    void redrawAll() { picture_.forget(); }
 
 private:
     bool attach(int width, int height, std::string& why);
@@ -48,11 +49,9 @@ private:
     Display* display_ = nullptr;  // our own connection, for asking X; SDL draws on its own
     unsigned long xid_ = 0;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
     int width_ = 0, height_ = 0;
     long long refresh_ = 16'666'667;
-    bool wholeWindow_ = true;
-    PictureScaler scaler_;
+    SurfacePicture picture_;
 };
 
 }  // namespace tavik::platform

@@ -88,4 +88,10 @@ CellSizeAnswer FindCellSize(std::string_view input) {
     return {};
 }
 
+bool BelievableCellSize(int columns, int rows, int cellWidth, int cellHeight) {
+    constexpr long kLargestSide = 8192;
+    return cellWidth >= 2 && cellWidth <= 128 && cellHeight >= 2 && cellHeight <= 256 && columns > 0 && rows > 0 &&
+           long{columns} * cellWidth <= kLargestSide && long{rows} * cellHeight <= kLargestSide;
+}
+
 }  // namespace tavik::platform

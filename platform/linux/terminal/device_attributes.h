@@ -36,4 +36,9 @@ struct CellSizeAnswer {
 
 CellSizeAnswer FindCellSize(std::string_view input);
 
+// Whether a cell of that many pixels is one to draw at: a font's (2 to 128 wide, 2 to 256 tall)
+// on a terminal of `columns` x `rows` cells that fits in 8192x8192 pixels. A terminal that
+// answers otherwise would have the picture take gigabytes; its pixels are then not known.
+bool BelievableCellSize(int columns, int rows, int cellWidth, int cellHeight);
+
 }  // namespace tavik::platform

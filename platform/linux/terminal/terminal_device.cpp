@@ -13,6 +13,7 @@
 
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/write_all.h"
 
 namespace tavik::platform {
 namespace {
@@ -55,7 +56,8 @@ bool Apply(int fd, const termios& settings) {
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Our own open file, so that it can be non-blocking without changing the shell's.
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
     if (fd >= 0) {
         termios probe{};
@@ -67,7 +69,10 @@ std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
         ::close(fd);
     }
     if (::isatty(STDOUT_FILENO) != 1) return nullptr;
-    const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    // Opened again rather than duplicated: the same terminal, in an open file of our own.
+    int out = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (out < 0 && OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
+    if (out < 0) out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (out < 0) {
         if (OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
         return nullptr;
@@ -91,23 +96,27 @@ TerminalSize TerminalDevice::size() const {
 }
 
 bool TerminalDevice::isSameTerminal(int otherFd) const {
+    // /dev/tty has device numbers of its own: the controlling terminal is known by its session.
+    if (controlling_) {
+        const pid_t session = ::tcgetsid(otherFd);
+        return session != -1 && session == ::tcgetsid(fd_);
+    }
     struct stat mine{}, other{};
     if (::fstat(fd_, &mine) != 0 || ::fstat(otherFd, &other) != 0) return false;
     return S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
 }
 
-void TerminalDevice::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the terminal is gone: nothing more to show on it
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+void TerminalDevice::write(std::string_view bytes) { WriteAll(fd_, bytes); }
 
 std::string TerminalDevice::readAvailable() {
+    std::string bytes = std::move(typedAhead_);
+    typedAhead_.clear();
+    if (keyFd() >= 0) bytes += readNow();
+    return bytes;
+}
+
+std::string TerminalDevice::readNow() {
     std::string bytes;
-    if (keyFd() < 0) return bytes;
     pollfd p{fd_, POLLIN, 0};
     while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
         char buffer[256];
@@ -120,7 +129,10 @@ std::string TerminalDevice::readAvailable() {
 
 void TerminalDevice::discardInput() {
     // In the background what was typed is the shell's.
-    if (keyFd() >= 0) ::tcflush(fd_, TCIFLUSH);
+    if (keyFd() >= 0) {
+        ::tcflush(fd_, TCIFLUSH);
+        typedAhead_.clear();
+    }
 }
 
 void TerminalDevice::guardWith(SignalTraps& signals, std::string_view reset) {
@@ -157,6 +169,12 @@ void TerminalDevice::takeOver() {
     // Not held: moved to the background meanwhile, the process stops here as it should, and
     // takes the terminal again when continued.
     raw_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+    // The cooked terminal turned an Enter typed ahead into a line feed, which raw is Ctrl+Enter.
+    if (raw_ && (now.c_lflag & ICANON) && (now.c_iflag & ICRNL) && !(now.c_iflag & (IGNCR | INLCR))) {
+        std::string typed = readNow();
+        std::replace(typed.begin(), typed.end(), '\n', '\r');
+        typedAhead_ += typed;
+    }
 }
 
 void TerminalDevice::giveBack(std::string_view lastBytes) {

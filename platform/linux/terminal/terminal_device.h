@@ -32,8 +32,11 @@ public:
     bool readsKeys() const { return controlling_; }
     TerminalSize size() const;
     bool isSameTerminal(int otherFd) const;
+    // As WriteAll: waits for room while the run goes on, and only the end's time once it ends.
     void write(std::string_view bytes);
-    // What has been typed, without waiting; empty when nothing.
+    // What has been typed, without waiting; empty when nothing. What was typed before the run
+    // took the terminal comes first, with the line ends the cooked terminal made of Enter
+    // turned back into the Enter key's CR.
     std::string readAvailable();
     void discardInput();
 
@@ -53,6 +56,7 @@ public:
 private:
     TerminalDevice(int fd, bool controlling) : fd_(fd), controlling_(controlling) {}
     bool inForeground() const;
+    std::string readNow();
 
     int fd_;
     bool controlling_;
@@ -62,6 +66,7 @@ private:
     termios rawSettings_{};
     SignalTraps* signals_ = nullptr;
     std::string reset_;
+    std::string typedAhead_;
 };
 
 }  // namespace tavik::platform

@@ -36,6 +36,9 @@ int CursorColumn(const VideoMemory& video, TerminalSize visible) {
     return std::clamp(video.cursorColumn, 1, visible.columns);
 }
 
+// The terminal's size, 80x25 when it does not tell.
+TerminalSize Known(TerminalSize size) { return size.rows > 0 && size.columns > 0 ? size : TerminalSize{}; }
+
 }  // namespace
 
 TerminalStyle TerminalStyleFromEnvironment() {
@@ -61,16 +64,24 @@ std::string TerminalScreen::clearAndDraw(const VideoMemory& video, TerminalSize 
         plainWritten_.clear();
         return out + plainUpdate(video, size);
     }
+    rowOffset_ = 0;
+    firstRow_ = 1;
+    eraseBelow_ = false;
     return "\x1b[0m\x1b[H\x1b[2J" + update(video, size);
 }
 
 std::string TerminalScreen::update(const VideoMemory& video, TerminalSize size) {
     if (!style_.sequences) return plainUpdate(video, size);
     const TerminalSize visible = Clip(video, size);
+    const int terminalRows = Known(size).rows;
     atLineStart_ = CursorColumn(video, visible) == 1;
     std::string out;
+    if (eraseBelow_ && firstRow_ <= terminalRows) out += MoveTo(firstRow_, 1) + "\x1b[J";
+    eraseBelow_ = false;
     int rendition = -1;
-    for (int row = 1; row <= visible.rows; ++row) {
+    for (int row = 1; row <= std::min(video.rows, kTextRows); ++row) {
+        const int shownAt = row + rowOffset_;
+        if (shownAt < firstRow_ || shownAt > terminalRows) continue;
         // The whole span from the first to the last changed cell of the row, so that anything
         // else written to the terminal there is overwritten too.
         int first = 0, last = 0;
@@ -80,7 +91,7 @@ std::string TerminalScreen::update(const VideoMemory& video, TerminalSize size) 
             last = column;
         }
         if (!first) continue;
-        out += MoveTo(row, first);
+        out += MoveTo(shownAt, first);
         for (int column = first; column <= last; ++column) {
             const TextCell cell = Look(video.cell(row, column));
             // A blank shows only its background: any rendition with that one will do.
@@ -97,10 +108,40 @@ std::string TerminalScreen::update(const VideoMemory& video, TerminalSize size) 
     return out + cursorAt(video, size);
 }
 
-std::string TerminalScreen::cursorAt(const VideoMemory& video, TerminalSize size) {
-    const TerminalSize visible = Clip(video, size);
-    const int row = std::clamp(video.cursorRow, 1, visible.rows);
-    return MoveTo(row, CursorColumn(video, visible));
+int TerminalScreen::shownRow(const VideoMemory& video, TerminalSize size) const {
+    const int gridRow = std::clamp(video.cursorRow, 1, std::min(video.rows, kTextRows));
+    return std::clamp(gridRow + rowOffset_, 1, Known(size).rows);
+}
+
+std::string TerminalScreen::cursorAt(const VideoMemory& video, TerminalSize size) const {
+    return MoveTo(shownRow(video, size), CursorColumn(video, Clip(video, size)));
+}
+
+void TerminalScreen::noticeWritten(const VideoMemory& video, TerminalSize size, std::string_view bytes) {
+    if (!style_.sequences || bytes.empty()) return wroteBehind(bytes);
+    size = Known(size);
+    // Where the terminal's cursor goes: lines wrap at its width and scroll at its bottom.
+    int row = shownRow(video, size), column = CursorColumn(video, Clip(video, size));
+    bool wrapPending = false;
+    for (const char c : bytes) {
+        if (c == '\n' || c == '\r') {
+            if (c == '\n') ++row;
+            column = 1;
+            wrapPending = false;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {  // not inside a UTF-8 character
+            if (wrapPending) ++row, column = 1, wrapPending = false;
+            if (column == size.columns) wrapPending = true;
+            else ++column;
+        }
+        row = std::min(row, size.rows);  // the terminal scrolled
+    }
+    atLineStart_ = column == 1 && !wrapPending;
+    const int free = atLineStart_ ? row : row + 1;
+    const int gridRow = std::clamp(video.cursorRow, 1, std::min(video.rows, kTextRows));
+    rowOffset_ = free - gridRow;
+    firstRow_ = free;
+    eraseBelow_ = true;
+    forget();
 }
 
 std::string TerminalScreen::plainUpdate(const VideoMemory& video, TerminalSize size) {

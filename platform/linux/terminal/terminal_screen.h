@@ -37,10 +37,14 @@ public:
     // The cells that differ from what the terminal shows, clipped to its size; then the cursor.
     std::string update(const VideoMemory& video, TerminalSize size);
     // The terminal's cursor at the text cursor, clipped to the terminal.
-    static std::string cursorAt(const VideoMemory& video, TerminalSize size);
+    std::string cursorAt(const VideoMemory& video, TerminalSize size) const;
 
     // Text written to the terminal behind the screen's back, which moved its cursor.
     void wroteBehind(std::string_view bytes);
+    // A notice written at the terminal's cursor behind the screen's back, to be left readable:
+    // from then until the next erase the grid's rows are drawn below it, the cursor's row on
+    // the first free one, and nothing above that.
+    void noticeWritten(const VideoMemory& video, TerminalSize size, std::string_view bytes);
     // What hands the terminal back to the shell: attributes reset and the cursor shown; with
     // `atTextCursor` the cursor at the text cursor, where the shell's prompt is to come; with
     // `endLine` a line end, unless the cursor is at the start of a line.
@@ -49,15 +53,22 @@ public:
     std::string_view reset() const;
     // Whether the terminal's cursor is at the start of a line after what was sent so far.
     bool atLineStart() const { return atLineStart_; }
+    bool sequences() const { return style_.sequences; }
 
 private:
     void forget();  // the terminal as freshly erased: blanks in its default colours
     std::string glyph(std::uint8_t byte) const;
     std::string plainUpdate(const VideoMemory& video, TerminalSize size);
+    int shownRow(const VideoMemory& video, TerminalSize size) const;  // the cursor's, on the terminal
 
     TerminalStyle style_;
     std::array<TextCell, kTextColumns * kTextRows> shown_;
     bool atLineStart_ = true;  // the shell ran the program after a line end
+    // The terminal's row of the grid's row r is r + rowOffset_; rows above firstRow_ hold a
+    // notice and are not drawn; eraseBelow_: the rows from firstRow_ are still to be erased.
+    int rowOffset_ = 0;
+    int firstRow_ = 1;
+    bool eraseBelow_ = false;
     // Plain: the row the terminal's line stands for, and what of it has been written.
     int plainRow_ = 1;
     std::string plainWritten_;

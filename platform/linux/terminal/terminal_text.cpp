@@ -26,6 +26,14 @@ void TerminalText::outputWritten(std::string_view bytes) {
     if (terminal_) terminal_->cursorAtLineStart(screen_.atLineStart());
 }
 
+void TerminalText::noticeWritten(const VideoMemory& video, std::string_view bytes) {
+    if (!terminal_ || frozen_ || restored_) return;
+    if (!screen_.sequences()) return;  // plain lines go on after it by themselves
+    screen_.noticeWritten(video, terminal_->size(), bytes);
+    terminal_->cursorAtLineStart(screen_.atLineStart());
+    drawn_ = true;  // a first drawing would otherwise erase it
+}
+
 void TerminalText::bell() {
     if (terminal_) terminal_->write("\a");
 }

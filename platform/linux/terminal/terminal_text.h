@@ -28,6 +28,9 @@ public:
     void freeze() { frozen_ = true; }
     // Standard output wrote `bytes` on the terminal behind the screen's back.
     void outputWritten(std::string_view bytes);
+    // Standard error wrote the line `bytes` on the terminal: it stays readable, the text screen
+    // drawn below it and the shell's prompt coming after it.
+    void noticeWritten(const VideoMemory& video, std::string_view bytes);
     void bell();
     // A stop: the terminal as found, for the shell. Continued: raw again, and the text mode,
     // when `textShown`, drawn again over what the shell wrote meanwhile.

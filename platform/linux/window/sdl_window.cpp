@@ -1,7 +1,6 @@
 #include "platform/linux/window/sdl_window.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,7 +10,6 @@
 
 #include "platform/linux/window/window_withdraw.h"
 #include "platform/linux/process/sudden_end.h"
-#include "platform/pc/colour_level.h"
 
 namespace tavik::platform {
 namespace {
@@ -31,17 +29,20 @@ void TakeXErrors() {
 
 }  // namespace
 
-SdlWindow::SdlWindow(int display) : display_(display), shown_(std::make_unique<Frame>()) {}
+SdlWindow::SdlWindow(int display) : display_(display) {}
 
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const char* title, std::string& why) {
     if (visible_) return true;
     if (isOpen()) {
-        ShowAgain(window_);
         visible_ = true;
-        haveShown_ = false;
-        drawAll();
+        // Mapped directly: SDL may not have seen the withdrawal yet, and would take the window as shown.
+        ShowAgain(window_);
+        SDL_RaiseWindow(window_);
+        // The keyboard is not given back on its own when there is no window manager.
+        SDL_SetWindowInputFocus(window_);
+        picture_.redraw(nullptr);
         return true;
     }
     // SDL would otherwise turn Ctrl+C in the terminal into a quit event, and with no display
@@ -84,89 +85,40 @@ bool SdlWindow::open(const char* title, std::string& why) {
     others_.open(window_);  // first, so that the picture's window is the one raised, with the focus
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
-    if (!takeSurface()) {
-        why = SDL_GetError();
+    if (!picture_.take(window_, why)) {
         close();
         return false;
     }
-    haveShown_ = false;
+    shown_ = nullptr;
     visible_ = true;
     TakeXErrors();
-    drawAll();
+    picture_.redraw(nullptr);
     return true;
 }
 
 void SdlWindow::hide() {
     if (!visible_) return;
     visible_ = false;
+    shown_ = nullptr;
     // SDL leaves fullscreen before it hides a window, and on X11 then waits up to 100 ms for a
     // window manager to answer, in vain when there is none: withdrawn directly, it is gone at once.
     if (window_) HideAtOnce(window_);  // the picture first: what a user waits for
     others_.hide();
 }
 
-void SdlWindow::reveal() {
-    if (!window_) return;
-    visible_ = true;
-    // Mapped directly: SDL may not have seen the withdrawal yet, and would take the window as shown.
-    ShowAgain(window_);
-    SDL_RaiseWindow(window_);
-    // The keyboard is not given back on its own when there is no window manager.
-    SDL_SetWindowInputFocus(window_);
-    drawAll();
-}
-
 void SdlWindow::close() {
     others_.close();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    surface_ = nullptr;
-    haveShown_ = false;
+    picture_.drop();
+    shown_ = nullptr;
     visible_ = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool SdlWindow::takeSurface() {
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) return false;
-    if (surface_->format->BytesPerPixel != 4) {
-        SDL_SetError("the window's surface has %d bytes a pixel, not 4", surface_->format->BytesPerPixel);
-        surface_ = nullptr;
-        return false;
-    }
-    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
-    return true;
-}
-
-// The border black and the picture again, all of the window sent.
-void SdlWindow::drawAll() {
-    if (!surface_) return;
-    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-    scaler_.forget();
-    if (haveShown_) {
-        const Frame copy = *shown_;  // rare: exposure and resizing only
-        present(copy);
-    }
-    SDL_UpdateWindowSurface(window_);
-}
-
-void SdlWindow::present(const Frame& frame) {
-    if (!surface_) return;
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb6 c = frame.palette[i];
-        colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
-    }
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    const std::vector<PixelRect> bands = scaler_.draw(frame, colours);
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (&frame != shown_.get()) *shown_ = frame;
-    haveShown_ = true;
-    if (bands.empty()) return;
-    std::vector<SDL_Rect> rects;
-    rects.reserve(bands.size());
-    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+void SdlWindow::present(const Frame& frame, const Frame* before) {
+    shown_ = &frame;
+    picture_.present(frame, before);
 }
 
 void SdlWindow::handleOwn(const SDL_Event& event) {
@@ -174,12 +126,15 @@ void SdlWindow::handleOwn(const SDL_Event& event) {
     if (event.window.windowID != SDL_GetWindowID(window_)) return others_.handle(event);
     switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-            if (takeSurface()) drawAll();
+        case SDL_WINDOWEVENT_RESIZED: {
+            // The picture comes again with the new size; until there is one, black.
+            std::string why;
+            if (picture_.take(window_, why) && !shown_) picture_.redraw(nullptr);
             break;
+        }
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
-            drawAll();
+            picture_.redraw(shown_);
             break;
         default:
             break;

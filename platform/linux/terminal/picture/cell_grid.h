@@ -5,6 +5,10 @@
 // a terminal of C x R cells is a canvas of C x 2R square half-cells. The picture fills the
 // largest 4:3 area of that canvas, centred; the rest is black. Each half-cell is the block of
 // picture pixels under it, reduced as picture_blocks.h says.
+//
+// A terminal whose character set has no half blocks gets one picture row a cell instead: the
+// same area, each cell the block under the whole cell, upper and lower alike, so that the
+// writer sends it as a coloured space.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +35,12 @@ struct CellGrid {
 // Where the picture lies on the canvas of half-cells of a `columns` x `rows` terminal.
 PixelRect HalfCellArea(int columns, int rows);
 
+enum class CellRows : std::uint8_t { Two, One };
+
+// What the terminal's character set allows: half blocks in UTF-8, else spaces.
+constexpr CellRows CellRowsFor(bool utf8) { return utf8 ? CellRows::Two : CellRows::One; }
+
 // The picture in `video`, which is in a graphics mode, for a terminal of `columns` x `rows` cells.
-CellGrid MakeCellGrid(const VideoMemory& video, int columns, int rows);
+CellGrid MakeCellGrid(const VideoMemory& video, int columns, int rows, CellRows cellRows = CellRows::Two);
 
 }  // namespace tavik::platform

@@ -73,10 +73,10 @@ private:
             return (g.foreground != kNone && g.foreground != foreground_) +
                    (g.background != kNone && g.background != background_);
         };
+        // One colour is a space on it: a font may lack the full block or draw it short.
+        if (upper == lower) return {" ", kNone, upper};
         const Glyph both[2] = {{"\xe2\x96\x80", upper, lower}, {"\xe2\x96\x84", lower, upper}};
-        const Glyph one[2] = {{" ", kNone, upper}, {"\xe2\x96\x88", upper, kNone}};
-        const Glyph* options = upper == lower ? one : both;
-        return changes(options[1]) < changes(options[0]) ? options[1] : options[0];
+        return changes(both[1]) < changes(both[0]) ? both[1] : both[0];
     }
 
     void moveTo(int column, int row) {

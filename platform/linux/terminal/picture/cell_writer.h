@@ -4,9 +4,9 @@
 // other, so that each pair is set once. A size change (or nothing shown yet) redraws every cell.
 //
 // Colours are compared as the terminal will show them, so at 256 or 16 colours a change too
-// small to show sends nothing. A cell is drawn with whichever of U+2580 (upper half), U+2584
-// (lower half), U+2588 (full block) or a space shows its two colours with the fewest colour
-// changes; all are UTF-8.
+// small to show sends nothing. A cell of one colour is a space on that background, so a grid
+// made with one picture row a cell is pure ASCII; a cell of two is whichever of U+2580 (upper
+// half) and U+2584 (lower half), in UTF-8, needs the fewer colour changes.
 #pragma once
 
 #include <string>

@@ -38,8 +38,9 @@ struct Picture {
 // when y is even.
 using Canvas = std::function<Rgb24(int x, int y)>;
 
-void ExpectCells(const VideoMemory& video, int columns, int rows, const Canvas& expected) {
-    const CellGrid grid = MakeCellGrid(video, columns, rows);
+void ExpectCells(const VideoMemory& video, int columns, int rows, const Canvas& expected,
+                 CellRows cellRows = CellRows::Two) {
+    const CellGrid grid = MakeCellGrid(video, columns, rows, cellRows);
     ASSERT_EQ(grid.columns, columns);
     ASSERT_EQ(grid.rows, rows);
     int wrong = 0;
@@ -129,6 +130,27 @@ TEST(CellGrid, TheBorderIsBlackWhateverTheBackgroundColour) {
     ExpectCells(p.video, 80, 25, [](int x, int) { return x < 6 || x >= 73 ? kBlack : kBlue; });
     // 100x39: a canvas of 100x78, the picture 100x75 from half-row 1, the lower half of row 0.
     ExpectCells(p.video, 100, 39, [](int, int y) { return y < 1 || y >= 76 ? kBlack : kBlue; });
+}
+
+// Without half blocks each cell is one block of the picture, both halves alike: at 160x60 a cell
+// covers 4x8 picture pixels; at 80x25 the area's half-rows 0..50 are cell rows 0..24, 19.2
+// picture rows each; at 100x39 half-rows 1..75 are cell rows 0..37, the half-filled first one too.
+TEST(CellGrid, OnePictureRowACellWhereTheTerminalHasNoHalfBlocks) {
+    Picture p;
+    p.dot(321, 242, 15);
+    p.fill(0, 100, 639, 100, 4);
+    ExpectCells(p.video, 160, 60, [](int x, int y) {
+        return x == 80 && y / 2 == 30 ? kWhite : y / 2 == 12 ? kRed : kBlack;
+    }, CellRows::One);
+    // floor(19.2 * 5) = 96 <= 100 < 115: cell row 5; the dot at 242 in row 12 (230..249).
+    ExpectCells(p.video, 80, 25, [](int x, int y) {
+        if (x < 6 || x >= 6 + 67) return kBlack;
+        return x == 6 + 33 && y / 2 == 12 ? kWhite : y / 2 == 5 ? kRed : kBlack;
+    }, CellRows::One);
+    p.video.palette[0] = {0, 0, 42};
+    p.video.palette[4] = {0, 0, 42};
+    p.video.palette[15] = {0, 0, 42};
+    ExpectCells(p.video, 100, 39, [](int, int y) { return y / 2 <= 37 ? kBlue : kBlack; }, CellRows::One);
 }
 
 }  // namespace

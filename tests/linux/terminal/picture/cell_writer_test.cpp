@@ -11,7 +11,7 @@
 namespace tavik::platform {
 namespace {
 
-const std::string kUpper = "\xe2\x96\x80", kLower = "\xe2\x96\x84", kFull = "\xe2\x96\x88";
+const std::string kUpper = "\xe2\x96\x80", kLower = "\xe2\x96\x84";
 
 CellGrid Grid(int columns, int rows, HalfBlockCell fill = {}) {
     return {columns, rows, std::vector<HalfBlockCell>(columns * rows, fill)};
@@ -52,12 +52,12 @@ TEST(CellWriter, MovesOnlyWhereTheNextCellIsNotUnderTheCursor) {
     for (int column : {0, 1, 5, 7}) Set(after, column, 0, c);
     Set(after, 0, 1, c);
     Set(after, 6, 2, {0x000000, 0xFFFFFF});  // the same two colours the other way up
-    Set(after, 7, 2, {0xFFFFFF, 0xFFFFFF});  // one colour: the foreground already set
+    Set(after, 7, 2, {0xFFFFFF, 0xFFFFFF});  // one colour: a space on it, never a full block
     const std::string colours = "\x1b[38;2;255;255;255;48;2;0;0;0m";
     // After the last column the cursor's place is not trusted: a full move follows.
     EXPECT_EQ(CellUpdate(before, after, ColourDepth::TrueColour),
               "\x1b[1;1H" + colours + kUpper + kUpper + "\x1b[3C" + kUpper + "\x1b[C" + kUpper + "\x1b[2;1H" +
-                  kUpper + "\x1b[3;7H" + kLower + kFull);
+                  kUpper + "\x1b[3;7H" + kLower + "\x1b[48;2;255;255;255m ");
 }
 
 // Red, blue, red on black: the two red cells first, then a move back for the blue one, whose
@@ -69,8 +69,8 @@ TEST(CellWriter, CellsOfTheSameTwoColoursAreWrittenTogether) {
     Set(after, 2, 0, {0x000000, 0xAA0000});
     Set(after, 3, 1, {0xAA0000, 0xAA0000});
     EXPECT_EQ(CellUpdate(Grid(4, 2), after, ColourDepth::TrueColour),
-              "\x1b[1;1H\x1b[38;2;170;0;0;48;2;0;0;0m" + kUpper + "\x1b[C" + kLower + "\x1b[2;4H" + kFull +
-                  "\x1b[1;2H\x1b[38;2;0;0;170m" + kUpper);
+              "\x1b[1;1H\x1b[38;2;170;0;0;48;2;0;0;0m" + kUpper + "\x1b[C" + kLower + "\x1b[2;4H\x1b[48;2;170;0;0m " +
+                  "\x1b[1;2H\x1b[38;2;0;0;170;48;2;0;0;0m" + kUpper);
 }
 
 TEST(CellWriter, ColoursFallBackToTheNearestTheTerminalHas) {
@@ -95,8 +95,28 @@ TEST(CellWriter, ColoursFallBackToTheNearestTheTerminalHas) {
     }
 }
 
-// Just enough of a terminal for the writer's bytes: cursor position and forward, colours, the
-// four glyphs, pending wrap at the last column. Colours are kept as sent ("2;r;g;b", "5;n", "31").
+// A terminal whose character set is not UTF-8 gets only ASCII: coloured spaces.
+TEST(CellWriter, OneRowACellIsSentAsColouredSpacesOnly) {
+    VideoMemory video;
+    video.mode = DisplayMode::Graphics640;
+    video.width = 640, video.height = 480;
+    for (int i = 0; i < 16; ++i) video.palette[i] = {static_cast<std::uint8_t>(i * 4), 21, static_cast<std::uint8_t>(63 - i * 4)};
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) video.pixels[y * 640 + x] = static_cast<std::uint8_t>((x / 3 + y / 5) % 16);
+    for (const ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Ansi256, ColourDepth::Ansi16}) {
+        const std::string bytes = CellUpdate({}, MakeCellGrid(video, 80, 25, CellRows::One), depth);
+        ASSERT_FALSE(bytes.empty());
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80) << "byte " << i << " depth " << int(depth);
+            if (bytes[i] == '\x1b') i = bytes.find_first_of("HCm", i);
+            else ASSERT_EQ(bytes[i], ' ') << "byte " << i;
+        }
+    }
+}
+
+// Just enough of a terminal for the writer's bytes: cursor position and forward, colours, a
+// space and the two half blocks (a full block is refused), pending wrap at the last column.
+// Colours are kept as sent ("2;r;g;b", "5;n", "31").
 class CellTerminal {
 public:
     CellTerminal(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows) {}
@@ -119,9 +139,8 @@ public:
                 i += 1;
             } else {
                 const std::string g = bytes.substr(i, 3);
-                ASSERT_TRUE(g == kUpper || g == kLower || g == kFull) << i;
-                put(g == kUpper ? Cell{foreground_, background_}
-                    : g == kLower ? Cell{background_, foreground_} : Cell{foreground_, foreground_});
+                ASSERT_TRUE(g == kUpper || g == kLower) << "byte " << i << " of " << bytes.size();
+                put(g == kUpper ? Cell{foreground_, background_} : Cell{background_, foreground_});
                 i += 3;
             }
         }

@@ -1,0 +1,64 @@
+#include "platform/linux/window/surface_picture.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/pc/colour_level.h"
+
+namespace tavik::platform {
+
+bool SurfacePicture::take(SDL_Window* window, std::string& why) {
+    window_ = window;
+    surface_ = SDL_GetWindowSurface(window);
+    if (!surface_) {
+        why = SDL_GetError();
+        return false;
+    }
+    if (surface_->format->BytesPerPixel != 4) {
+        why = "the window's surface has " + std::to_string(surface_->format->BytesPerPixel) + " bytes a pixel, not 4";
+        surface_ = nullptr;
+        return false;
+    }
+    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
+    whole_ = true;
+    return true;
+}
+
+void SurfacePicture::drop() {
+    window_ = nullptr;
+    surface_ = nullptr;
+}
+
+void SurfacePicture::present(const Frame& frame, const Frame* before) {
+    if (!surface_) return;
+    std::array<std::uint32_t, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb6 c = frame.palette[i];
+        colours[i] = SDL_MapRGB(surface_->format, Level8(c.r), Level8(c.g), Level8(c.b));
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    if (whole_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    const std::vector<PixelRect> bands = scaler_.draw(frame, whole_ ? nullptr : before, colours);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (whole_) {
+        SDL_UpdateWindowSurface(window_);
+        whole_ = false;
+        return;
+    }
+    if (bands.empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(bands.size());
+    for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void SurfacePicture::redraw(const Frame* frame) {
+    if (!surface_) return;
+    forget();
+    if (frame) return present(*frame, nullptr);
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+    whole_ = false;
+}
+
+}  // namespace tavik::platform

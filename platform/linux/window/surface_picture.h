@@ -1,0 +1,43 @@
+// The graphics picture on an SDL window's own surface, in the 4:3 picture area with a black
+// border: scaled by nearest neighbour straight into the surface, and only the rows that changed
+// since the frame drawn last converted and sent to the display. No GL texture, no renderer.
+// Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/shared/frame.h"
+#include "platform/shared/picture_scaler.h"
+
+namespace tavik::platform {
+
+class SurfacePicture {
+public:
+    // The window's surface, taken again after each resize: the whole window is drawn next.
+    // False with the reason when there is none or it is not of 4 bytes a pixel.
+    bool take(SDL_Window* window, std::string& why);
+    void drop();
+    bool has() const { return surface_ != nullptr; }
+    int width() const { return surface_ ? surface_->w : 0; }
+    int height() const { return surface_ ? surface_->h : 0; }
+
+    // Draws `frame`, only the rows that differ from `before` where it is the frame drawn last.
+    void present(const Frame& frame, const Frame* before);
+    // The whole window on the next present().
+    void forget() {
+        whole_ = true;
+        scaler_.forget();
+    }
+    // The border black and `frame` (none: only black), all of the window sent.
+    void redraw(const Frame* frame);
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool whole_ = true;  // the border too, and all of the window sent
+    PictureScaler scaler_;
+};
+
+}  // namespace tavik::platform

@@ -1,0 +1,88 @@
+// A presenter served on the main thread for the show's thread: the one handover between them.
+// The show's thread asks (open, close, a stop and the continue after it) and hands frames over;
+// serve() does the presenter's work until stop(). A frame is copied once, from video memory,
+// into a frame of the handover's own; frames not yet taken are replaced by the newer one, and
+// the last one offered is always presented.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/shared/frame.h"
+#include "platform/shared/offer_pace.h"
+#include "platform/shared/picture_screen.h"
+#include "platform/shared/presenter.h"
+
+namespace tavik::platform {
+
+class ScreenHandover final : public PictureScreen {
+public:
+    explicit ScreenHandover(std::unique_ptr<Presenter> presenter);
+
+    // The show's thread. open() returns once the screen shows (black), or false with the
+    // reason; close() once it is out of sight. A stop's hiding and showing again wait at most
+    // half a second for a display that does not answer.
+    bool open(std::string& why) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+    // The picture changed; offer() takes a copy of `video` when one is due (after a change, at
+    // most once the presenter's refresh) and goes on at once. nextOffer() is when that can be.
+    void markChanged() override { pace_.markChanged(); }
+    void offer(const VideoMemory& video, SteadyTime now) override;
+    SteadyTime nextOffer() const override;
+    void hideForStop() override;
+    void showAfterStop() override;
+    // Any thread: serve() returns soon after.
+    void stop() override;
+
+    // The main thread: the presenter's work until stop(); then shutDown() closes it.
+    void serve() override;
+    void shutDown() override;
+
+private:
+    struct Requests {
+        bool open = false, close = false, hide = false, reveal = false, stop = false;
+        bool any() const { return open || close || hide || reveal || stop; }
+    };
+    // Adds `add` and wakes the main thread; with `limit`, waits that long at most for the
+    // answer, else until it comes.
+    void ask(const Requests& add, std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    void post(const Requests& add);
+    // An answer; to an open request, with its result.
+    void reply(std::optional<std::pair<bool, std::string>> opened = std::nullopt);
+    void take(const Requests& work);  // the main thread's answer to the requests
+
+    const std::unique_ptr<Presenter> presenter_;
+
+    // Shared between the threads, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable mainWakes_, replied_;
+    Requests requests_;
+    unsigned replies_ = 0;
+    bool openResult_ = false;
+    std::string openWhy_;
+    std::chrono::nanoseconds refresh_{16'666'667};
+    std::unique_ptr<Frame> pending_;
+    bool framePending_ = false;
+
+    // The show's thread only.
+    bool open_ = false;
+    OfferPace pace_;
+    std::unique_ptr<Frame> filling_;
+    std::uint64_t serial_ = 0;
+
+    // The main thread only.
+    std::unique_ptr<Frame> shown_, before_;  // the frames the presenter was last given
+    bool haveShown_ = false;
+    bool presenting_ = false;   // the presenter is open
+    bool hiddenForStop_ = false;
+    bool everOpened_ = false;   // from then on the presenter's pump() is the main thread's wait
+    ScreenSize size_{};
+};
+
+}  // namespace tavik::platform

@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""tavik against terminals and starts that do not go as planned, one row of a table each.
+
+On a pseudo-terminal of the test's own, with no display unless the row names one, which answers
+the cell-size and device-attributes queries as the row says (a sane answer, a huge cell, junk,
+no answer at all) and may have an Enter typed before the program starts: the picture is drawn
+(as cells, or sixel at a believable size), an Enter ends the intro, a key ends the cycle, the
+farewell comes and the exit code is 0. The peak memory of each run is printed, not asserted.
+
+In tmux, where what the terminal shows can be read back: the reason for the refused graphics
+mode on standard error stays readable and the shell's prompt comes after it, with standard output
+redirected, and in a 30x10 terminal where it wraps.
+
+Usage: hostile_terminal_test.py TAVIK ROW
+"""
+import fcntl
+import os
+import pty
+import re
+import resource
+import select
+import shlex
+import shutil
+import struct
+import sys
+import termios
+import time
+
+from harness import (Run, Terminal, TestFailure, XServer, check, clean_environment, require_tools, wait_until,
+                     workdir)
+
+VT340 = b"\x1b[?63;1;2;4;6;9;15;16;22;28c"  # offers sixel
+VT220 = b"\x1b[?62;1;2;6;9;15;16;22;28c"
+ASK_CELL, ASK_ATTRIBUTES = b"\x1b[16t", b"\x1b[c"
+SGR_24 = re.compile(rb"[34]8;2;(\d+);(\d+);(\d+)")
+SIXEL_COLOUR = re.compile(rb"#\d+;2;(\d+);(\d+);(\d+)")
+SIXEL_SIZE = re.compile(rb'"1;1;(\d+);(\d+)')
+FAREWELL_START = b"Thanks For using"
+NO_DISPLAY_99 = b"tavik: cannot open the graphics window: there is no display 99"
+
+# name: (answers to the cell-size and attributes queries (None: none), how the picture is drawn,
+# what is typed before the start, the arguments, whether an X display is there, the address
+# space allowed (MB; None: no limit)).
+PTY_ROWS = {
+    "sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel"),
+    "huge-cell": dict(cell=b"\x1b[6;99999;99999t", attributes=VT340, drawn="cells", memory=2048),
+    "junk-answers": dict(cell=b"\x1b[6;;t\x1b[6;16", attributes=b"\x1b[?6x\x1b[?;c\x1bP\x07zz", drawn="cells"),
+    "no-answer": dict(cell=None, attributes=None, drawn="cells"),
+    "enter-typed-ahead": dict(cell=None, attributes=VT220, drawn="cells", typed_ahead=b"\r"),
+    "no-display-99": dict(cell=None, attributes=VT220, drawn="cells", args=["--display-index", "99"],
+                          display=True),
+    "no-display-99-stderr-file": dict(cell=None, attributes=VT220, drawn="cells",
+                                      args=["--display-index", "99"], display=True, stderr_file=True),
+}
+COLUMNS, ROWS = 100, 30
+
+
+class PtyRun:
+    """tavik on a pseudo-terminal of its own; a thread-free reader that answers the queries."""
+
+    def __init__(self, tavik, row, work, env):
+        self.row, self.out, self.answered = row, b"", set()
+        self.stderr_path = os.path.join(work, "stderr") if row.get("stderr_file") else None
+        go_read, go_write = os.pipe()
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            os.close(go_write)
+            os.read(go_read, 1)  # until the parent has typed ahead
+            if self.stderr_path:
+                fd = os.open(self.stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+                os.dup2(fd, 2)
+            if row.get("memory"):
+                limit = row["memory"] << 20
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+            os.execve(tavik, [tavik, *row.get("args", [])], env)
+        os.close(go_read)
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        if row.get("typed_ahead"):
+            os.write(self.master, row["typed_ahead"])
+            time.sleep(0.2)  # in the cooked terminal's line before the program starts
+        os.write(go_write, b"x")
+        os.close(go_write)
+        self.exit_code = None
+        self.peak_kb = 0
+
+    def pump(self, seconds=0.05):
+        """Reads what came, answering each query once; also notes the peak memory."""
+        ready, _, _ = select.select([self.master], [], [], seconds)
+        if ready:
+            try:
+                data = os.read(self.master, 1 << 16)
+            except OSError:
+                data = b""
+            self.out += data
+        for query, key in ((ASK_CELL, "cell"), (ASK_ATTRIBUTES, "attributes")):
+            if query in self.out and key not in self.answered:
+                self.answered.add(key)
+                if self.row[key] is not None:
+                    os.write(self.master, self.row[key])
+        try:
+            with open(f"/proc/{self.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        self.peak_kb = max(self.peak_kb, int(line.split()[1]))
+        except OSError:
+            pass
+        if self.exit_code is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.exit_code = os.waitstatus_to_exitcode(status)
+        return self.out
+
+    def wait(self, what, predicate, timeout):
+        deadline = time.monotonic() + timeout
+        while not predicate(self.pump()):
+            if self.exit_code is not None and not predicate(self.pump(0.2)):
+                raise TestFailure(f"the program ended (exit code {self.exit_code}) before {what}")
+            check(time.monotonic() < deadline, f"timed out after {timeout} s waiting for {what}")
+
+    def quiet_for(self, seconds, timeout):
+        """Until nothing was written for `seconds`: the intro's fade-in is done."""
+        deadline = time.monotonic() + timeout
+        last, size = time.monotonic(), len(self.out)
+        while time.monotonic() - last < seconds:
+            self.pump()
+            if len(self.out) != size:
+                last, size = time.monotonic(), len(self.out)
+            check(self.exit_code is None, f"the program ended (exit code {self.exit_code}) in the intro")
+            check(time.monotonic() < deadline, "the intro did not stop drawing")
+
+    def kill(self):
+        if self.exit_code is None:
+            try:
+                os.kill(self.pid, 9)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        os.close(self.master)
+
+
+def cycle_colour(rgb):
+    """A colour of the shuffled palette: not black, a grey or the intro's red."""
+    r, g, b = rgb
+    return not (r == g == b) and rgb != (170, 0, 0)
+
+
+def colours(out):
+    return [tuple(int(v) for v in m.groups()) for m in SGR_24.finditer(out)] + \
+           [tuple(round(int(v) * 255 / 100) for v in m.groups()) for m in SIXEL_COLOUR.finditer(out)]
+
+
+def pty_row(tavik, name):
+    row = PTY_ROWS[name]
+    work = workdir("hostile")
+    x = XServer(work) if row.get("display") else None
+    env = clean_environment(x.display if x else None)
+    env.update(TERM="xterm-256color", COLORTERM="truecolor", LANG="C.UTF-8")
+    env.pop("LC_ALL", None)
+    run = PtyRun(tavik, row, work, env)
+    try:
+        if row["drawn"] == "sixel":
+            run.wait("a sixel image", lambda out: b"\x1bP" in out and SIXEL_SIZE.search(out), 20)
+            sizes = [tuple(map(int, m.groups())) for m in SIXEL_SIZE.finditer(run.out)]
+            check(all(w <= 8192 and h <= 8192 for w, h in sizes), f"sixel images of {sizes}")
+        else:
+            run.wait("half-block cells", lambda out: "\u2580".encode() in out or "\u2584".encode() in out, 20)
+            check(b"\x1bP" not in run.out, "a sixel image where cells were to be drawn")
+        drawn_at = len(run.out)
+        if not row.get("typed_ahead"):
+            run.quiet_for(1.0, 60)
+            os.write(run.master, b"\r")
+        run.wait("the pattern cycle's colours", lambda out: any(cycle_colour(c) for c in colours(out[drawn_at:])), 60)
+        os.write(run.master, b"x")
+        run.wait("the farewell", lambda out: FAREWELL_START in out, 20)
+        run.wait("the end", lambda out: run.exit_code is not None, 10)
+        check(run.exit_code == 0, f"exit code {run.exit_code}")
+        if row.get("display"):
+            if run.stderr_path:
+                with open(run.stderr_path, "rb") as f:
+                    err = f.read()
+                check(err.count(b"\n") == 1 and err.startswith(NO_DISPLAY_99), f"standard error is {err!r}")
+            else:
+                # On the terminal after its last erase, where the shell's prompt follows it.
+                after = run.out[run.out.rfind(b"\x1b[2J"):]
+                check(NO_DISPLAY_99 in after, "no line about display 99 after the farewell:\n" + repr(after[-400:]))
+        print(f"{name}: peak resident memory {run.peak_kb / 1024:.1f} MB")
+    finally:
+        run.kill()
+        if x:
+            x.stop()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+REASON = "tavik: cannot open the graphics window: "
+# name: (the terminal's size, the command after the program's name).
+TMUX_ROWS = {
+    "reason-stdout-redirected": ((80, 25), " >{work}/out"),
+    "reason-stdout-redirected-30x10": ((30, 10), " >{work}/out"),
+    "reason-wrapped-30x10": ((30, 10), ""),
+}
+
+
+class RedirectedRun(Run):
+    """Run, with `redirect` after the program's name on the shell's line."""
+
+    def __init__(self, tavik, work, terminal, redirect):
+        self.tavik, self.work, self.terminal, self.quiet = tavik, work, terminal, True
+        w = shlex.quote(work)
+        terminal.type(f"stty -g >{w}/before; {shlex.quote(tavik)}{redirect}; rc=$?; date +%s.%N >{w}/exit_time; "
+                      f"stty -g >{w}/after; echo \"rc=$rc\" >{w}/rc; {terminal.signal_waiter('done')}")
+        terminal.keys("Enter")
+
+
+def tmux_row(tavik, name):
+    (columns, rows), redirect = TMUX_ROWS[name]
+    require_tools("tmux")
+    work = workdir("hostile-tmux")
+    terminal = Terminal(work, clean_environment(), rows=rows, columns=columns)
+    try:
+        run = RedirectedRun(tavik, work, terminal, redirect.format(work=shlex.quote(work)))
+        if not redirect:
+            wait_until("the key prompt", lambda: "Hit any key" in terminal.screen().replace("\n", ""), 10)
+            run.press_until_end(lambda: terminal.type("x"))
+        code, _ = run.wait_end()
+        check(code == 0, f"exit code {code}")
+        lines = terminal.lines()
+        screen = "\n".join(lines)
+        # The reason wraps at the terminal's width: its rows run on, each whole but the last.
+        top = next((i for i, line in enumerate(lines) if line.startswith(REASON[:columns])), None)
+        check(top is not None, "the reason's start is not on the terminal:\n" + screen)
+        reason, i = "", top
+        while len(lines[i]) == columns and i + 1 < len(lines):
+            reason += lines[i]
+            i += 1
+        reason += lines[i]
+        check(re.fullmatch(re.escape(REASON) + r".+; [a-z0-9 ]+", reason), "the reason is not whole:\n" + screen)
+        rest = lines[i + 1:]
+        if not redirect:
+            text = "".join(rest)
+            check("Illegal function call" in text and "Hit any key" in text, "no report after the reason:\n" + screen)
+            rest = rest[next(j for j, line in enumerate(rest) if line.startswith("Hit any") or "Hit any" in
+                             "".join(rest[:j + 1])) + 1:]
+        check(rest and rest[0].startswith("$"), "the shell's prompt is not on the line after the text:\n" + screen)
+    finally:
+        terminal.stop()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    try:
+        tavik, row = sys.argv[1], sys.argv[2]
+        (pty_row if row in PTY_ROWS else tmux_row)(tavik, row)
+    except TestFailure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)
+    print("PASS")
