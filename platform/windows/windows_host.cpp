@@ -35,9 +35,9 @@ void SleepUntil(SteadyTime when) {
 
 class WholeMillisecondTimer final : public PaceTimer {
 public:
-    PaceTime now() override { return PaceClock::now(); }
-    void sleepUntil(PaceTime when) override {
-        while (PaceClock::now() < when) SleepUntil(when);
+    SteadyTime now() override { return std::chrono::steady_clock::now(); }
+    void sleepUntil(SteadyTime when) override {
+        while (std::chrono::steady_clock::now() < when) SleepUntil(when);
     }
 };
 
@@ -234,7 +234,7 @@ public:
     void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
-    PaceTime whilePaced(PaceTime now) {
+    SteadyTime whilePaced(SteadyTime now) {
         service(now);
         return screen_->nextOffer();
     }
@@ -306,7 +306,7 @@ private:
     bool stdinConsole_ = false, stdoutConsole_ = false;
     TickCounter ticks_;
     WholeMillisecondTimer paceTimer_;
-    AdapterPace pace_{paceTimer_, [this](PaceTime now) { return whilePaced(now); }, settings_.speed};
+    AdapterPace pace_{paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, settings_.speed};
     DisplayMode shown_ = DisplayMode::Text;
     bool reportedNoDisplay_ = false;
     std::atomic<bool> endRequested_{false};
