@@ -16,6 +16,9 @@ struct OptionSpec {
     std::string (*apply)(Options& options, std::string_view value);
 };
 
+// "0.25 to 16".
+std::string SpeedRange() { return numbers::Shortest(kSlowest) + " to " + numbers::Shortest(kFastest); }
+
 std::string ApplySpeed(Options& options, std::string_view value) {
     if (value == "max") {
         options.speed = kUnpaced;
@@ -23,7 +26,7 @@ std::string ApplySpeed(Options& options, std::string_view value) {
     }
     const auto speed = numbers::ParseDouble(value);
     if (!speed || !(*speed >= kSlowest && *speed <= kFastest))
-        return "--speed takes a number from 0.25 to 16, or max, not " + Quoted(value);
+        return "--speed takes a number from " + SpeedRange() + ", or max, not " + Quoted(value);
     options.speed = *speed;
     return {};
 }
@@ -189,7 +192,7 @@ std::string UsageText() {
            "Options:\n"
            "  --help         print this help and exit\n"
            "  --version      print the version and exit\n"
-           "  --speed F      draw F times as fast as the old display adapter (0.25 to 16,\n"
+           "  --speed F      draw F times as fast as the old display adapter (" + SpeedRange() + ",\n"
            "                 default 1), or --speed max: as fast as the machine can\n"
            "  --display-index N  the window on display N (from 0) and the other displays\n"
            "                 black; default: the primary display\n"
@@ -200,8 +203,9 @@ std::string UsageText() {
            "  --root         draw into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
            "                 daemon gives it, else into the root window; --window-id wins\n"
            "\n"
-           "Exit status: 0, also after a run-time error report; 2 for a bad command line;\n"
-           "1 when the screen saver's window cannot be drawn into.\n"
+           "Exit status: 0, also after a run-time error report; 1 when the program cannot\n"
+           "start (such as too few open files) or the screen saver's window cannot be drawn\n"
+           "into; 2 for a bad command line; 3 when the connection to the display is lost.\n"
            "The manual: man 6 tavik\n";
 }
 

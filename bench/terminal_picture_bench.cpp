@@ -26,16 +26,16 @@ namespace tavik::bench {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::PaceTime;
+using platform::SteadyTime;
 
 // Time moves only when the pace sleeps: to the deadline, at once.
 class JumpingTimer final : public platform::PaceTimer {
 public:
-    PaceTime now() override { return now_; }
-    void sleepUntil(PaceTime when) override { now_ = std::max(now_, when); }
+    SteadyTime now() override { return now_; }
+    void sleepUntil(SteadyTime when) override { now_ = std::max(now_, when); }
 
 private:
-    PaceTime now_{};
+    SteadyTime now_{};
 };
 
 double ThreadCpuSeconds() {
@@ -53,7 +53,7 @@ public:
 
     SampledPass(platform::HeadlessOptions options, int hertz, Sample sample)
         : ForwardingBackend(std::move(options)), period_(1'000'000'000 / hertz), sample_(std::move(sample)),
-          pace_(timer_, [this](PaceTime now) { return due(now); }) {}
+          pace_(timer_, [this](SteadyTime now) { return due(now); }) {}
 
     void switchMode(platform::DisplayMode mode) override {
         ForwardingBackend::switchMode(mode);
@@ -86,7 +86,7 @@ public:
     double seconds = 0;  // the pass, on modelled time
 
 private:
-    PaceTime due(PaceTime now) {
+    SteadyTime due(SteadyTime now) {
         if (!started_ || ended_) return now;
         while (next_ <= now) {
             sample_(inner.video(), std::chrono::duration<double>(next_ - start_).count());
@@ -100,7 +100,7 @@ private:
     JumpingTimer timer_;
     platform::AdapterPace pace_;
     bool started_ = false, ended_ = false;
-    PaceTime start_{}, next_{};
+    SteadyTime start_{}, next_{};
 };
 
 struct Figures {

@@ -6,9 +6,9 @@
 
 namespace tavik::platform {
 
-PaceTime SteadyPaceTimer::now() { return PaceClock::now(); }
+SteadyTime SteadyPaceTimer::now() { return SteadyClock::now(); }
 
-void SteadyPaceTimer::sleepUntil(PaceTime when) { std::this_thread::sleep_until(when); }
+void SteadyPaceTimer::sleepUntil(SteadyTime when) { std::this_thread::sleep_until(when); }
 
 AdapterPace::AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting, double speed)
     : timer_(timer), whileWaiting_(std::move(whileWaiting)), speed_(speed) {}
@@ -23,7 +23,7 @@ void AdapterPace::paletteChanged() { charge(adapter_costs::kSetPalette); }
 
 void AdapterPace::charge(Nanoseconds adapterCost) {
     const Nanoseconds cost{std::llround(static_cast<double>(adapterCost.count()) / speed_)};
-    const PaceTime now = timer_.now();
+    const SteadyTime now = timer_.now();
     if (!started_ || now - modelled_ > kMostLag) modelled_ = now;
     started_ = true;
     modelled_ += cost;
@@ -31,11 +31,11 @@ void AdapterPace::charge(Nanoseconds adapterCost) {
     if (modelled_ - now >= kLeastSleep) waitUntil(modelled_, now);
 }
 
-void AdapterPace::waitUntil(PaceTime deadline, PaceTime now) {
+void AdapterPace::waitUntil(SteadyTime deadline, SteadyTime now) {
     while (now < deadline) {
-        PaceTime wake = deadline;
+        SteadyTime wake = deadline;
         if (whileWaiting_) {
-            const PaceTime wanted = whileWaiting_(now);
+            const SteadyTime wanted = whileWaiting_(now);
             if (wanted > now) wake = std::min(wake, wanted);
         }
         timer_.sleepUntil(wake);

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/steady_time.h"
+
 namespace tavik::platform {
 
-using PaceClock = std::chrono::steady_clock;
-using PaceTime = PaceClock::time_point;
 using Nanoseconds = std::chrono::nanoseconds;
 
 // What the adapter's work costs. Chosen so that a pass of the pattern cycle takes 17 to 18
@@ -27,15 +27,15 @@ inline constexpr Nanoseconds kSetPalette{10'000};
 class PaceTimer {
 public:
     virtual ~PaceTimer() = default;
-    virtual PaceTime now() = 0;
-    virtual void sleepUntil(PaceTime when) = 0;
+    virtual SteadyTime now() = 0;
+    virtual void sleepUntil(SteadyTime when) = 0;
 };
 
 // The host's monotonic clock; sleeps the thread.
 class SteadyPaceTimer final : public PaceTimer {
 public:
-    PaceTime now() override;
-    void sleepUntil(PaceTime when) override;
+    SteadyTime now() override;
+    void sleepUntil(SteadyTime when) override;
 };
 
 // Keeps the adapter's modelled time: every call adds its cost, and when the model is ahead of
@@ -46,7 +46,7 @@ class AdapterPace {
 public:
     // Called while the pace waits, before each sleep, with the time then: present and pump
     // events there. Returns when it wants to be called again; a time not after `now` means no wish.
-    using WhileWaiting = std::function<PaceTime(PaceTime now)>;
+    using WhileWaiting = std::function<SteadyTime(SteadyTime now)>;
 
     // The least owed time worth a sleep: few wake-ups, and still well under a display refresh.
     static constexpr Nanoseconds kLeastSleep{2'000'000};
@@ -54,7 +54,7 @@ public:
     // the model starts again from now instead of racing to catch up.
     static constexpr Nanoseconds kMostLag{50'000'000};
 
-    // `speed` divides every cost: 2 draws twice as fast as the adapter did (0.25 to 16).
+    // `speed` divides every cost: 2 draws twice as fast as the adapter did (as --speed allows).
     explicit AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting = {}, double speed = 1.0);
 
     void pixelsWritten(std::uint32_t pixels);
@@ -62,19 +62,19 @@ public:
     void paletteChanged();
 
     // The real time at which the modelled adapter has finished the calls so far.
-    PaceTime modelled() const { return modelled_; }
+    SteadyTime modelled() const { return modelled_; }
     // Everything charged so far (after the speed), idle restarts aside.
     Nanoseconds charged() const { return charged_; }
 
 private:
     void charge(Nanoseconds cost);
-    void waitUntil(PaceTime deadline, PaceTime now);
+    void waitUntil(SteadyTime deadline, SteadyTime now);
 
     PaceTimer& timer_;
     WhileWaiting whileWaiting_;
     double speed_;
     bool started_ = false;
-    PaceTime modelled_{};
+    SteadyTime modelled_{};
     Nanoseconds charged_{0};
 };
 

@@ -58,7 +58,7 @@ Nanoseconds HeadlessBackend::modelledTime() const {
     return std::chrono::duration_cast<Nanoseconds>(std::chrono::duration<double>(seconds)) + paceWaits_;
 }
 
-void HeadlessBackend::ModelledTimer::sleepUntil(PaceTime when) {
+void HeadlessBackend::ModelledTimer::sleepUntil(SteadyTime when) {
     const Nanoseconds wait = when - now();
     if (wait <= Nanoseconds{0}) return;
     backend_.paceWaits_ += wait;

@@ -91,8 +91,8 @@ private:
     class ModelledTimer final : public PaceTimer {
     public:
         explicit ModelledTimer(HeadlessBackend& backend) : backend_(backend) {}
-        PaceTime now() override { return PaceTime{} + backend_.modelledTime(); }
-        void sleepUntil(PaceTime when) override;
+        SteadyTime now() override { return SteadyTime{} + backend_.modelledTime(); }
+        void sleepUntil(SteadyTime when) override;
 
     private:
         HeadlessBackend& backend_;

@@ -1,14 +1,12 @@
 // The host's clocks as the PC's: the time of day, and the timer tick counted from midnight.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/steady_time.h"
 
 namespace tavik::platform {
-
-using SteadyTime = std::chrono::steady_clock::time_point;
 
 // Local wall-clock time, to the hundredth.
 ClockReading LocalTimeOfDay();

@@ -17,20 +17,20 @@ using namespace std::chrono_literals;
 class FakeTimer final : public PaceTimer {
 public:
     explicit FakeTimer(Nanoseconds lateBy = 0ns) : lateBy_(lateBy) {}
-    PaceTime now() override { return now_; }
-    void sleepUntil(PaceTime when) override {
+    SteadyTime now() override { return now_; }
+    void sleepUntil(SteadyTime when) override {
         deadlines.push_back(when);
         if (when > now_) now_ = when;
         now_ += lateBy_;
     }
     void work(Nanoseconds d) { now_ += d; }
 
-    static constexpr PaceTime kStart = PaceTime{} + 1000s;
-    std::vector<PaceTime> deadlines;
+    static constexpr SteadyTime kStart = SteadyTime{} + 1000s;
+    std::vector<SteadyTime> deadlines;
 
 private:
     Nanoseconds lateBy_;
-    PaceTime now_ = kStart;
+    SteadyTime now_ = kStart;
 };
 
 // A dot field's calls: 10,900 one-pixel calls of 100 µs + 1.2 µs, then a 5 ms clear, with 3 µs of
@@ -83,7 +83,7 @@ TEST(AdapterPace, AnIdleGapRestartsTheModelInsteadOfRacing) {
     AdapterPace pace(timer);
     for (int i = 0; i < 10; ++i) pace.pixelsWritten(1);
     timer.work(3s);
-    const PaceTime resumed = timer.now();
+    const SteadyTime resumed = timer.now();
     for (int i = 0; i < 1000; ++i) pace.pixelsWritten(1);
     EXPECT_EQ(pace.modelled(), resumed + 1000 * 101'200ns);
     EXPECT_GE(timer.now(), resumed + 1000 * 101'200ns - AdapterPace::kLeastSleep);
@@ -95,13 +95,13 @@ TEST(AdapterPace, AnIdleGapRestartsTheModelInsteadOfRacing) {
 TEST(AdapterPace, WhileWaitingRunsBeforeEachSleepAndMayWakeThePaceEarly) {
     for (const Nanoseconds every : {1ms, -1ms}) {
         FakeTimer timer;
-        std::vector<PaceTime> calls;
-        AdapterPace pace(timer, [&](PaceTime now) {
+        std::vector<SteadyTime> calls;
+        AdapterPace pace(timer, [&](SteadyTime now) {
             calls.push_back(now);
             return now + every;
         });
         pace.screenCleared();
-        const PaceTime deadline = FakeTimer::kStart + 5ms;
+        const SteadyTime deadline = FakeTimer::kStart + 5ms;
         EXPECT_EQ(timer.now(), deadline);
         ASSERT_EQ(calls.size(), timer.deadlines.size());
         if (every > 0ns) {

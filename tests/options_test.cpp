@@ -165,7 +165,9 @@ TEST(Options, BadArgumentsShownEscaped) {
 
 TEST(Options, HelpAndVersionTexts) {
     const std::string usage = UsageText();
-    for (const char* part : {"Usage: tavik", "--help", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik"})
+    for (const char* part : {"Usage: tavik", "--help", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik",
+                             "(0.25 to 16,", "0, also after", "1 when the program cannot", "2 for a bad",
+                             "3 when the connection to the display is lost"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     EXPECT_EQ(usage.back(), '\n');
     // "tavik X.Y.Z" and a line break, nothing else.

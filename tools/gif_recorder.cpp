@@ -32,11 +32,6 @@ namespace {
 
 // The mode's colours, then black up to a power of two; below 256 colours that leaves a spare
 // number for the transparent pixels.
-std::uint32_t RgbOf(platform::Rgb6 c) {
-    return std::uint32_t{platform::Level8(c.r)} << 16 | std::uint32_t{platform::Level8(c.g)} << 8 |
-           platform::Level8(c.b);
-}
-
 std::vector<std::uint8_t> ColourTable(const platform::VideoMemory& video) {
     const int used = platform::ColourCount(video.mode);
     int size = 2;
@@ -135,7 +130,7 @@ void GifRecorder::take(const platform::VideoMemory& video) {
     const IndexedPicture picture = ScalePicture(video, settings_.width, settings_.height);
     const int w = picture.width, h = picture.height;
     std::vector<std::uint32_t> argb(picture.pixels.size());
-    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = RgbOf(video.palette[picture.pixels[i]]);
+    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = platform::Rgb24Of(video.palette[picture.pixels[i]]);
 
     const Rect r = ChangedRect(argb, shown_, w, h);
     if (r.right < r.left) {  // nothing changed: the frame held lasts a slot longer

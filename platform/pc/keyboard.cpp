@@ -22,10 +22,10 @@ struct Forms {
 // Indexed by PcSpecialKey. Shift leaves the grey keys as they are.
 const std::array<Forms, 32> kSpecial = {{
     {kEscKey, kEscKey, kEscKey, X(kEsc)},            // Esc
-    {C(8, 14), C(8, 14), C(127, 14), X(14)},         // Backspace
-    {C(9, 15), X(15), X(148), X(165)},               // Tab
-    {C(13, 28), C(13, 28), C(10, 28), X(28)},        // Enter
-    {C(13, 28), C(13, 28), C(10, 28), X(166)},       // keypad Enter
+    {C(8, kBackspace), C(8, kBackspace), C(127, kBackspace), X(kBackspace)},  // Backspace
+    {C(9, kTab), X(kTab), X(148), X(165)},                                    // Tab
+    {C(13, kEnter), C(13, kEnter), C(10, kEnter), X(kEnter)},                 // Enter
+    {C(13, kEnter), C(13, kEnter), C(10, kEnter), X(166)},                    // keypad Enter
     {X(59), X(84), X(94), X(104)},                   // F1
     {X(60), X(85), X(95), X(105)},
     {X(61), X(86), X(96), X(106)},

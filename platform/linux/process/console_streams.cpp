@@ -18,9 +18,6 @@ std::optional<std::string> ConsoleStreams::readLine(const std::function<void()>&
     return line;
 }
 
-bool ConsoleStreams::write(std::string_view bytes, bool terminalIsStdout) {
-    WriteAll(STDOUT_FILENO, bytes);
-    return terminalIsStdout;
-}
+void ConsoleStreams::write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 }  // namespace tavik::platform

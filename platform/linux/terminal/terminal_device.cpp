@@ -12,9 +12,9 @@
 #include <chrono>
 #include <iterator>
 
-#include "platform/linux/process/console_io.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/write_all.h"
 
 namespace tavik::platform {
 namespace {
@@ -57,7 +57,8 @@ bool Apply(int fd, const termios& settings) {
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling(const TerminalFacts& facts) {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Our own open file, so that it can be non-blocking without changing the shell's.
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
     if (fd >= 0) {
         termios probe{};
@@ -69,7 +70,10 @@ std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling(const TerminalFa
         ::close(fd);
     }
     if (::isatty(STDOUT_FILENO) != 1) return nullptr;
-    const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    // Opened again rather than duplicated: the same terminal, in an open file of our own.
+    int out = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (out < 0 && OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
+    if (out < 0) out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (out < 0) {
         if (OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
         return nullptr;
@@ -109,6 +113,7 @@ void TerminalDevice::askOnce() {
         }
         char buffer[256];
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n <= 0) break;
         input.append(buffer, static_cast<std::size_t>(n));
     }
@@ -128,9 +133,7 @@ bool TerminalDevice::isSameTerminal(int otherFd) const {
     return S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
 }
 
-void TerminalDevice::write(std::string_view bytes) {
-    WriteAll(fd_, bytes);  // a terminal that is gone takes no more
-}
+void TerminalDevice::write(std::string_view bytes) { WriteAll(fd_, bytes); }
 
 std::string TerminalDevice::readAvailable() {
     std::string bytes = std::move(typedAhead_);

@@ -40,6 +40,7 @@ public:
     // another thread reads keys.
     void askOnce();
     bool isSameTerminal(int otherFd) const;
+    // As WriteAll: waits for room while the run goes on, and only the end's time once it ends.
     void write(std::string_view bytes);
     // What has been typed, without waiting; empty when nothing. What was typed before the run
     // took the terminal comes first, with the line ends the cooked terminal made of Enter

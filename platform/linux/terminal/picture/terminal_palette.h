@@ -4,17 +4,8 @@
 #include <cstdint>
 
 #include "platform/pc/colour_level.h"
-#include "platform/video_memory.h"
 
 namespace tavik::platform {
-
-// 0xRRGGBB.
-using Rgb24 = std::uint32_t;
-
-// A 6-bit palette entry as the host shows it.
-constexpr Rgb24 Rgb24Of(Rgb6 c) {
-    return Rgb24{Level8(c.r)} << 16 | Rgb24{Level8(c.g)} << 8 | Level8(c.b);
-}
 
 // The nearest entry of the 256-colour palette's fixed part: the 6x6x6 cube (16..231, levels
 // 0, 95, 135, 175, 215, 255) or the grey ramp (232..255, 8 + 10k). Entries 0..15 are left out:
