@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/adapter_pace.h"
-#include "platform/linux/process/console_io.h"
-#include "platform/linux/process/console_streams.h"
+#include "platform/linux/process/descriptor_io.h"
+#include "platform/linux/process/redirected_console.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"
 #include "platform/linux/process/sudden_end.h"
@@ -24,7 +24,7 @@
 #include "platform/linux/terminal/terminal_text.h"
 #include "platform/host_clock.h"
 #include "platform/pc/scan_codes.h"
-#include "platform/standard_streams.h"
+#include "platform/safe_standard_streams.h"
 
 namespace tavik::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/process/console_streams.h"
+#include "platform/linux/process/redirected_console.h"
 
 #include <unistd.h>
 

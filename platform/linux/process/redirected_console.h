@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/process/console_io.h"
+#include "platform/linux/process/descriptor_io.h"
 
 namespace tavik::platform {
 
