@@ -347,7 +347,7 @@ private:
     TerminalText text_;
     std::unique_ptr<PictureScreen> screen_;
     TerminalKeyDecoder terminalKeys_;
-    ConsoleStreams console_;
+    RedirectedConsole console_;
     TickCounter ticks_;
     SteadyPaceTimer paceTimer_;
     AdapterPace pace_{paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, settings_.speed};

@@ -1,4 +1,5 @@
-// Standard input and output as the program's redirected console.
+// A descriptor read a line at a time and written whole: what standard input and output need
+// when they are not the terminal.
 #pragma once
 
 #include <cstddef>

@@ -6,19 +6,19 @@
 
 namespace tavik::platform {
 
-ConsoleStreams::ConsoleStreams() : stdinLines_(STDIN_FILENO, kLongestInputLine) {}
+RedirectedConsole::RedirectedConsole() : stdinLines_(STDIN_FILENO, kLongestInputLine) {}
 
-bool ConsoleStreams::stdinIsConsole() const { return ::isatty(STDIN_FILENO) == 1; }
+bool RedirectedConsole::stdinIsConsole() const { return ::isatty(STDIN_FILENO) == 1; }
 
-bool ConsoleStreams::stdoutIsConsole() const { return ::isatty(STDOUT_FILENO) == 1; }
+bool RedirectedConsole::stdoutIsConsole() const { return ::isatty(STDOUT_FILENO) == 1; }
 
-std::optional<std::string> ConsoleStreams::readLine(const std::function<void()>& afterRead) {
+std::optional<std::string> RedirectedConsole::readLine(const std::function<void()>& afterRead) {
     auto line = stdinLines_.next(afterRead);
     if (!line && stdinLines_.failure()) ReportUnreadableInput(stdinLines_.failure());
     return line;
 }
 
-bool ConsoleStreams::write(std::string_view bytes, bool terminalIsStdout) {
+bool RedirectedConsole::write(std::string_view bytes, bool terminalIsStdout) {
     WriteAll(STDOUT_FILENO, bytes);
     return terminalIsStdout;
 }

@@ -10,9 +10,9 @@
 
 namespace tavik::platform {
 
-class ConsoleStreams {
+class RedirectedConsole {
 public:
-    ConsoleStreams();
+    RedirectedConsole();
 
     bool stdinIsConsole() const;
     bool stdoutIsConsole() const;
