@@ -18,6 +18,7 @@
 #include "platform/linux/process/redirected_console.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/write_all.h"
 #include "platform/linux/process/sudden_end.h"
 #include "platform/linux/terminal/terminal_device.h"
 #include "platform/linux/terminal/terminal_keys.h"
@@ -229,8 +230,12 @@ public:
         return console_.readLine([this] { checkSignals(); });
     }
     void writeOutput(std::string_view bytes) override {
+        if (!stdoutOnTerminal_) return console_.write(bytes);
+        // Through the terminal's own descriptor, which never blocks: standard output's is the
+        // shell's too, and a terminal that stops reading would hold the end up on it.
+        terminal_->write(bytes);
         // Written behind the text screen's back: the terminal's cursor is now after it.
-        if (console_.write(bytes, stdoutOnTerminal_)) text_.outputWritten(bytes);
+        text_.outputWritten(bytes);
     }
 
     void setSystemBreakHandling(bool on) override {
@@ -341,7 +346,7 @@ private:
     const HostSettings settings_;
     std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
-    EndDeadline deadline_{signals_};
+    EndDeadline deadline_{signals_, settings_.screenSaver};
     KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;

@@ -521,6 +521,32 @@ def signal_while_display_frozen(number):
     return row
 
 
+def signal_while_terminal_stopped(number):
+    """The emulator stopped (this test's own tmux server) while the cycle is drawn in it, so that
+    the terminal takes no more: the signal still ends the run within a second, the settings put
+    back, and once the emulator goes on it shows the shell's prompt with the cursor."""
+    def row(tavik, work, x, terminal):
+        run = ShRun(tavik, work, terminal, IN_TERMINAL)
+        in_the_terminal_cycle(x, terminal)
+        pid = run.pid()
+        server = int(terminal.tmux("display", "-p", "#{pid}"))
+        os.kill(server, signal.SIGSTOP)
+        try:
+            time.sleep(0.5)  # the cycle's frames fill what the terminal holds
+            waits = [open(f"/proc/{pid}/task/{t}/wchan").read() for t in os.listdir(f"/proc/{pid}/task")]
+            sent = time.time()
+            os.kill(pid, number)
+            exit_time = os.path.join(work, "exit_time")
+            wait_until("the end", lambda: os.path.exists(exit_time) and os.path.getsize(exit_time) > 0, 10)
+            with open(exit_time) as f:
+                print(f"{signal.Signals(number).name} with the terminal stopped (threads waiting in {waits}): "
+                      f"the end {float(f.read()) - sent:.3f} s after")
+        finally:
+            os.kill(server, signal.SIGCONT)
+        ended(run, 128 + number)
+    return row
+
+
 def small_address_space(tavik, work, x, terminal):
     """ulimit -v 200000 (the GL driver's requests once failed there): the show, or else the
     refused graphics mode or the lost display, the terminal put back each way."""
@@ -588,6 +614,8 @@ ROWS = {
     "sigterm-display-frozen": signal_while_display_frozen(signal.SIGTERM),
     "sighup-display-frozen": signal_while_display_frozen(signal.SIGHUP),
     "small-address-space": small_address_space,
+    "sigterm-terminal-stopped": signal_while_terminal_stopped(signal.SIGTERM),
+    "sigquit-terminal-stopped": signal_while_terminal_stopped(signal.SIGQUIT),
 }
 
 

@@ -5,7 +5,8 @@ follows, letterboxed), preview (the settings dialog's command line, --root with 
 a small window), root, sigterm (--root and the window given in XSCREENSAVER_WINDOW, as the daemon
 runs it), sigint, sighup, destroyed, bad-id (a window that is not there, by option and by
 environment; a bad XSCREENSAVER_WINDOW; no display), refused (InputOnly, too large at the start or
-grown too large), environment-only (XSCREENSAVER_WINDOW without
+grown too large), display-killed (the X server killed under --root), display-frozen (the X
+server stopped, then SIGTERM, SIGHUP, SIGQUIT), environment-only (XSCREENSAVER_WINDOW without
 --root, good or bad, leaves the show alone).
 """
 import os
@@ -111,6 +112,35 @@ def scenario(name, tavik, client_program, x, work):
                   f"{size} {kind} grown to {grown}, memory {limit}: printed {stdout!r} and {stderr!r}")
             print(f"{size} {kind} grown to {grown}, memory {limit}: {stderr.strip()}")
             client.stop()
+        return
+    if name == "display-killed":
+        # The X server gone under --root: one line and exit 3, as in the show, not Xlib's message.
+        process, out, err = start(tavik, x, work, "--root")
+        picture_in(x, (0, 0, x.width, x.height), "root.png", work)
+        x.process.kill()  # this test's own Xvfb
+        ended = time.monotonic()
+        stdout, stderr = finish(process, out, err, code=3)
+        check(stdout == "" and stderr == "tavik: lost the connection to the display\n",
+              f"printed {stdout!r} and {stderr!r}")
+        print(f"X server killed: exit 3, the process gone {time.monotonic() - ended:.3f} s after")
+        return
+    if name == "display-frozen":
+        # The X server stopped: the end cannot wait for the window; every asking signal still
+        # ends the saver as it always does, with 0.
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            process, out, err = start(tavik, x, work, "--root")
+            picture_in(x, (0, 0, x.width, x.height), "root.png", work)
+            os.kill(x.process.pid, signal.SIGSTOP)  # this test's own Xvfb
+            try:
+                time.sleep(0.2)  # the next frame waits for the server
+                sent = time.monotonic()
+                process.send_signal(number)
+                check(finish(process, out, err) == ("", ""), f"{number.name}: it printed something")
+                print(f"{number.name} with the X server stopped: exit 0 after {time.monotonic() - sent:.3f} s")
+                check(x.process.poll() is None and open(f"/proc/{x.process.pid}/stat").read().split(")")[1].split()[0] == "T",
+                      "the X server is not stopped")
+            finally:
+                os.kill(x.process.pid, signal.SIGCONT)
         return
     if name == "root":
         process, out, err = start(tavik, x, work, "--root")

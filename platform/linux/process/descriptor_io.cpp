@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/linux/process/descriptor_room.h"
+#include "platform/linux/process/write_all.h"
 
 namespace tavik::platform {
 
@@ -37,15 +38,6 @@ std::optional<std::string> LineReader::next(const std::function<void()>& afterRe
         else if (n == 0 || errno != EINTR) ended_ = true;
         if (n < 0 && errno != EINTR) failure_ = errno;
         afterRead();
-    }
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 

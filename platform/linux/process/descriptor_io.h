@@ -31,9 +31,6 @@ private:
     int failure_ = 0;
 };
 
-// All of `bytes`, unless the descriptor is gone.
-void WriteAll(int fd, std::string_view bytes);
-
 // One line on standard error: standard input failed with `error` and cannot be read.
 void ReportUnreadableInput(int error);
 

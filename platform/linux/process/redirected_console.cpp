@@ -18,9 +18,6 @@ std::optional<std::string> RedirectedConsole::readLine(const std::function<void(
     return line;
 }
 
-bool RedirectedConsole::write(std::string_view bytes, bool terminalIsStdout) {
-    WriteAll(STDOUT_FILENO, bytes);
-    return terminalIsStdout;
-}
+void RedirectedConsole::write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 }  // namespace tavik::platform

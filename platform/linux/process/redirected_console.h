@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/linux/process/descriptor_io.h"
+#include "platform/linux/process/write_all.h"
 
 namespace tavik::platform {
 
@@ -19,8 +20,7 @@ public:
     // One line of standard input, cut to the services' longest; `afterRead` as LineReader has it.
     // Input that fails (a directory) ends as at its end, with the cause on standard error.
     std::optional<std::string> readLine(const std::function<void()>& afterRead);
-    // True when the bytes went to the terminal the text screen is drawn on.
-    bool write(std::string_view bytes, bool terminalIsStdout);
+    void write(std::string_view bytes);
 
 private:
     LineReader stdinLines_;

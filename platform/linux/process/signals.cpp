@@ -90,6 +90,15 @@ void OnContinue(int) {
     Wake();
 }
 
+// A terminal that has stopped reading has no room: what it has not taken is thrown away for
+// the bytes that put it back. Async-signal-safe.
+void WriteOrMakeRoom(int fd, const char* bytes, std::size_t length) {
+    if (length == 0) return;
+    if (::write(fd, bytes, length) >= 0 || errno != EAGAIN) return;
+    ::tcflush(fd, TCOFLUSH);
+    [[maybe_unused]] const ssize_t n = ::write(fd, bytes, length);
+}
+
 // Only async-signal-safe calls: the process may be in any state. SIGTTOU is blocked while
 // this runs, so that a run in the background is not stopped by putting the terminal back.
 void OnCrash(int signal) {
@@ -219,6 +228,8 @@ int SignalTraps::wakeFd() const { return wakeEvent; }
 
 int SignalTraps::endFd() const { return endEvent; }
 
+int SignalTraps::EndFdOfTheRun() { return endEvent; }
+
 void SignalTraps::startEnding() { Signal(endEvent); }
 
 void SignalTraps::drainWake() {
@@ -246,9 +257,11 @@ void SignalTraps::PutTerminalBack() {
     ::pthread_sigmask(SIG_BLOCK, &ttou, &before);
     constexpr char kErase[] = "\x1b[0m\x1b[H\x1b[2J";
     const bool erase = crashErase.load(std::memory_order_relaxed);
-    [[maybe_unused]] ssize_t n = erase ? ::write(fd, kErase, sizeof kErase - 1) : 0;
-    n = ::write(fd, crashBytes, crashLength);
-    if (!erase && crashLineEnd.load(std::memory_order_relaxed)) n = ::write(fd, "\r\n", 2);
+    const int saved = errno;
+    if (erase) WriteOrMakeRoom(fd, kErase, sizeof kErase - 1);
+    WriteOrMakeRoom(fd, crashBytes, crashLength);
+    if (!erase && crashLineEnd.load(std::memory_order_relaxed)) WriteOrMakeRoom(fd, "\r\n", 2);
+    errno = saved;
     ::tcsetattr(fd, TCSANOW, &crashSettings);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

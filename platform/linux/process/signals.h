@@ -49,6 +49,8 @@ public:
     // Readable from the first request to end on, for good: an end signal or startEnding().
     int endFd() const;
     void startEnding();
+    // endFd() for code that has no SignalTraps at hand; -1 while there are none.
+    static int EndFdOfTheRun();
     // What a crash writes to the terminal (cut at 63 bytes) and the settings it puts back;
     // -1 for none. Both are copied.
     void restoreOnCrash(int terminalFd, const termios& settings, std::string_view bytes);

@@ -34,7 +34,8 @@ void EndForLostDisplay() {
     std::_Exit(kLostDisplayExit);
 }
 
-EndDeadline::EndDeadline(SignalTraps& signals) : signals_(signals), thread_([this] { watch(); }) {}
+EndDeadline::EndDeadline(SignalTraps& signals, bool signalsExitCleanly)
+    : signals_(signals), signalsExitCleanly_(signalsExitCleanly), thread_([this] { watch(); }) {}
 
 EndDeadline::~EndDeadline() {
     // Only at the end of a test: the process ends otherwise while the thread waits.
@@ -62,7 +63,7 @@ void EndDeadline::watch() {
     std::this_thread::sleep_for(kEndDeadline);
     if (!ClaimTheEnd()) ParkForever();
     SignalTraps::PutTerminalBack();
-    if (const int signal = signals_.endRequest()) {
+    if (const int signal = signals_.endRequest(); signal != 0 && !signalsExitCleanly_) {
         ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);
         SignalTraps::DieNowOf(signal);
     }

@@ -30,7 +30,9 @@ class EndDeadline {
 public:
     static constexpr auto kEndDeadline = std::chrono::milliseconds(700);
 
-    explicit EndDeadline(SignalTraps& signals);
+    // `signalsExitCleanly`: an asking signal ends the run with exit code 0 (the screen saver's
+    // way), not by dying of it.
+    EndDeadline(SignalTraps& signals, bool signalsExitCleanly);
     ~EndDeadline();
     EndDeadline(const EndDeadline&) = delete;
     EndDeadline& operator=(const EndDeadline&) = delete;
@@ -42,6 +44,7 @@ private:
     void watch();
 
     SignalTraps& signals_;
+    const bool signalsExitCleanly_;
     std::atomic<int> code_{0};
     std::thread thread_;
 };

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/linux/process/sudden_end.h"
 
 namespace tavik::platform {
 namespace {
@@ -14,6 +15,16 @@ std::atomic<int> lastXError{0};
 int RememberXError(Display*, XErrorEvent* error) {
     lastXError = error->error_code;
     return 0;
+}
+
+// A lost connection, on either ours or SDL's: Xlib's own handler would print its message and
+// exit with 1. Called on the main thread, which found the fault.
+int OnLostDisplay(Display*) { EndForLostDisplay(); }
+
+// SDL's start-up may put Xlib's handlers back: taken again after it.
+void TakeXErrors() {
+    XSetErrorHandler(RememberXError);
+    XSetIOErrorHandler(OnLostDisplay);
 }
 
 bool WindowAttributes(Display* display, unsigned long xid, XWindowAttributes& attributes) {
@@ -36,7 +47,7 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
         why = "cannot open the X display";
         return false;
     }
-    XSetErrorHandler(RememberXError);
+    TakeXErrors();
     xid_ = id != 0 ? id : DefaultRootWindow(display_);
     XWindowAttributes attributes{};
     if (!WindowAttributes(display_, xid_, attributes)) {
@@ -60,7 +71,7 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
         close();
         return false;
     }
-    XSetErrorHandler(RememberXError);  // SDL's start-up may have put Xlib's back
+    TakeXErrors();
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0)
         refresh_ = 1'000'000'000LL / desktop.refresh_rate;

@@ -13,6 +13,7 @@
 
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/write_all.h"
 
 namespace tavik::platform {
 namespace {
@@ -55,7 +56,8 @@ bool Apply(int fd, const termios& settings) {
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Our own open file, so that it can be non-blocking without changing the shell's.
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
     if (fd >= 0) {
         termios probe{};
@@ -67,7 +69,10 @@ std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
         ::close(fd);
     }
     if (::isatty(STDOUT_FILENO) != 1) return nullptr;
-    const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    // Opened again rather than duplicated: the same terminal, in an open file of our own.
+    int out = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (out < 0 && OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
+    if (out < 0) out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (out < 0) {
         if (OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
         return nullptr;
@@ -101,14 +106,7 @@ bool TerminalDevice::isSameTerminal(int otherFd) const {
     return S_ISCHR(other.st_mode) && mine.st_rdev == other.st_rdev;
 }
 
-void TerminalDevice::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the terminal is gone: nothing more to show on it
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+void TerminalDevice::write(std::string_view bytes) { WriteAll(fd_, bytes); }
 
 std::string TerminalDevice::readAvailable() {
     std::string bytes = std::move(typedAhead_);

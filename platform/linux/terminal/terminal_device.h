@@ -32,6 +32,7 @@ public:
     bool readsKeys() const { return controlling_; }
     TerminalSize size() const;
     bool isSameTerminal(int otherFd) const;
+    // As WriteAll: waits for room while the run goes on, and only the end's time once it ends.
     void write(std::string_view bytes);
     // What has been typed, without waiting; empty when nothing. What was typed before the run
     // took the terminal comes first, with the line ends the cooked terminal made of Enter

@@ -1,4 +1,5 @@
 #include "platform/linux/process/descriptor_io.h"
+#include "platform/linux/process/write_all.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -85,27 +85,33 @@ TEST(SignalTraps, AnEndIsAskedForThenDiedOf) {
 }
 
 // The run's threads held (as by a display that does not answer): the deadline puts the
-// terminal back and dies of the signal; an end the run claimed itself is left to it.
+// terminal back and dies of the signal, or for the screen saver exits with 0; an end the run
+// claimed itself is left to it.
 TEST(EndDeadline, AnEndThatIsHeldIsFinishedInTime) {
-    int terminal[2];
-    ASSERT_EQ(::pipe(terminal), 0);
-    int code = 0;
-    const int died = ChildEnd(
-        [&] {
-            SignalTraps traps;
-            EndDeadline deadline(traps);
-            traps.restoreOnCrash(terminal[1], termios{}, "back");
-            ::raise(SIGTERM);
-            ::sleep(5);
-            ::_exit(10);
-        },
-        &code);
-    ::close(terminal[1]);
-    char got[16] = {};
-    const ssize_t n = ::read(terminal[0], got, sizeof got);
-    ::close(terminal[0]);
-    EXPECT_EQ(died, SIGTERM) << "exit " << code;
-    EXPECT_EQ(std::string(got, n > 0 ? n : 0), "back");
+    for (const bool cleanly : {false, true}) {
+        int terminal[2];
+        ASSERT_EQ(::pipe(terminal), 0);
+        int code = -1;
+        const int died = ChildEnd(
+            [&] {
+                SignalTraps traps;
+                EndDeadline deadline(traps, cleanly);
+                traps.restoreOnCrash(terminal[1], termios{}, "back");
+                ::raise(SIGTERM);
+                ::sleep(5);
+                ::_exit(10);
+            },
+            &code);
+        ::close(terminal[1]);
+        char got[16] = {};
+        const ssize_t n = ::read(terminal[0], got, sizeof got);
+        ::close(terminal[0]);
+        EXPECT_EQ(died, cleanly ? 0 : SIGTERM) << "exit " << code;
+        if (cleanly) {
+            EXPECT_EQ(code, 0);
+        }
+        EXPECT_EQ(std::string(got, n > 0 ? n : 0), "back");
+    }
 }
 
 TEST(EndDeadline, AnEndTheRunClaimedIsItsOwn) {
@@ -113,7 +119,7 @@ TEST(EndDeadline, AnEndTheRunClaimedIsItsOwn) {
     const int died = ChildEnd(
         [] {
             SignalTraps traps;
-            EndDeadline deadline(traps);
+            EndDeadline deadline(traps, false);
             deadline.arm(5);
             if (!ClaimTheEnd()) ::_exit(10);
             std::this_thread::sleep_for(EndDeadline::kEndDeadline * 2);
