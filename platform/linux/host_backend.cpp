@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/adapter_pace.h"
-#include "platform/linux/process/descriptor_io.h"
+#include "platform/linux/process/line_reader.h"
 #include "platform/linux/process/redirected_console.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"

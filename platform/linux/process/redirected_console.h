@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/process/descriptor_io.h"
+#include "platform/linux/process/line_reader.h"
 #include "platform/linux/process/write_all.h"
 
 namespace tavik::platform {
