@@ -1,5 +1,5 @@
-// A descriptor read a line at a time and written whole: what standard input and output need
-// when they are not the terminal.
+// Standard input read a line at a time when it is not the terminal, and the line that says
+// it cannot be read.
 #pragma once
 
 #include <cstddef>
