@@ -10,6 +10,8 @@
 
 #include "platform/pc/display_modes.h"
 #include "platform/pc/palettes.h"
+#include "runtime/program.h"
+#include "runtime/screen_services.h"
 
 namespace tavik::platform {
 namespace {
@@ -155,6 +157,29 @@ TEST(WebBackend, AfterAGraphicsModeTheEndShowsWhatStandardOutputWrote) {
     EXPECT_TRUE(backend.isStartupDisplay());
     EXPECT_EQ(page.lines.substr(0, 9), "\n*Break*\n");
     EXPECT_EQ(page.at(0, 0), kBlack);
+}
+
+// The page is the console: a refused call's report is drawn on the screen and written to the
+// output, a key is waited for, and the end's text screen has the report.
+TEST(WebBackend, ARunTimeErrorReportAsTheConsoleShowsIt) {
+    TestPage page;
+    WebBackend backend(page, {.speed = std::numeric_limits<double>::infinity()});
+    backend.keyDown({"KeyQ", "q"});  // typed ahead: dropped before the wait
+    std::thread key([&] {
+        std::this_thread::sleep_for(400ms);
+        backend.keyDown({"Space", " "});
+    });
+    const int code = RunProgram([] {
+        SetScreenMode(Mode640);
+        SetColor(300);
+    }, backend);
+    key.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(page.written.find("\nIllegal function call in module TAVIK    at address "), std::string::npos)
+        << page.written;
+    EXPECT_NE(page.written.find("Hit any key to return to system"), std::string::npos);
+    backend.presentNow();
+    EXPECT_NE(page.lines.find("Illegal function call in module TAVIK"), std::string::npos) << page.lines;
 }
 
 }  // namespace
