@@ -14,7 +14,7 @@
 #include "platform/adapter_pace.h"
 #include "platform/host_clock.h"
 #include "platform/pc/scan_codes.h"
-#include "platform/standard_streams.h"
+#include "platform/safe_standard_streams.h"
 #include "platform/windows/console_text.h"
 #include "platform/windows/vk_keys.h"
 
