@@ -1,6 +1,6 @@
 // The real machine: a picture screen for the graphics modes (the window), the terminal for the
-// text screen, one key queue for both keyboards, the console streams, the host's clocks and
-// the signals that stand for the break keys.
+// text screen, one key queue for both keyboards, standard input and output as the console, the
+// host's clocks and the signals that stand for the break keys.
 //
 // The show runs on a thread of its own; the thread that calls run() serves the picture screen.
 // Every end of the run goes through leave(): the screen hidden, the terminal put back, exit.
@@ -16,13 +16,19 @@
 namespace tavik::platform {
 
 class HostBackend;
-using ScreenMaker = std::function<std::unique_ptr<PictureScreen>(KeyQueue&)>;
+class TerminalDevice;
+// The picture screen, given the key queue and the terminal (null when there is none), which is
+// opened and probed once for the text screen and the pictures alike.
+using ScreenMaker = std::function<std::unique_ptr<PictureScreen>(KeyQueue&, TerminalDevice*)>;
 
 struct HostSettings {
     double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced
     // The screen saver: no terminal; SIGINT, SIGTERM and SIGHUP end the run with 0, and a screen
     // that cannot open ends it with one line on standard error and 1.
     bool screenSaver = false;
+    // The window's display was named (--display-index): when another screen stands in for the
+    // window, a line on standard error says why, as it does for want of descriptors.
+    bool windowAsked = false;
 };
 
 // Opens the closed standard descriptors first, so that none of the back end's takes their number.
