@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/fonts.h"
+#include "platform/pc/fonts.h"
 #include "runtime/services_state.h"
 
 namespace tavik::detail {

@@ -1,7 +1,7 @@
 // The two bitmap fonts of the graphics modes, checked on both: which codes are blank, that
 // glyphs are told apart, that text keeps its spacing, that line characters join and that the
 // block elements tile.
-#include "runtime/fonts.h"
+#include "platform/pc/fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fonts.h"
+#include "platform/pc/fonts.h"
 #include "runtime/program.h"
 #include "runtime/screen_services.h"
 #include "runtime/service_hooks.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/pc/colour_level.h"
-#include "runtime/fonts.h"
+#include "platform/pc/fonts.h"
 #include "tools/picture_scale.h"
 #include "tools/snapshots.h"
 

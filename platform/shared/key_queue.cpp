@@ -1,6 +1,6 @@
 #include "platform/shared/key_queue.h"
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <sys/eventfd.h>
 #include <unistd.h>
 #endif
@@ -9,7 +9,7 @@
 
 namespace tavik::platform {
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
 KeyQueue::KeyQueue() = default;
 KeyQueue::~KeyQueue() = default;
 #else
@@ -92,14 +92,14 @@ bool KeyQueue::waitUntil(std::chrono::steady_clock::time_point until) {
 
 void KeyQueue::wake() {
     queued_.notify_all();
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
 #endif
 }
 
 void KeyQueue::drainWake() {
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     std::uint64_t count = 0;
     [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
 #endif

@@ -56,7 +56,7 @@ private:
     std::atomic<int> bells_{0};  // changed under the lock
     std::atomic<bool> closed_{false};  // changed under the lock
     std::string closeFailure_;
-    int wakeFd_ = -1;  // an eventfd; none on Windows
+    int wakeFd_ = -1;  // an eventfd; none on Windows or in a web page (one thread)
 };
 
 }  // namespace tavik::platform

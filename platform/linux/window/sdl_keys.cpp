@@ -78,20 +78,6 @@ std::optional<PcSpecialKey> KeypadNavigationOf(SDL_Scancode sc) {
     }
 }
 
-KeyDownResult FromCode(std::optional<PcKey> code) {
-    if (!code) return {};
-    return {KeyDownResult::Key, *code};
-}
-
-KeyDownResult Keypad(PcSpecialKey navigation, Modifier modifier, bool numLock) {
-    // Alt with keypad digits composes a character code on the PC; not a key of its own.
-    if (modifier == Modifier::Alt) return {};
-    if (modifier == Modifier::Ctrl) return FromCode(SpecialStroke(navigation, modifier));
-    const std::optional<PcKey> plain = SpecialStroke(navigation, Modifier::None);
-    if (numLock != (modifier == Modifier::Shift)) return {KeyDownResult::Character, PcKey{0, plain->scan}};
-    return FromCode(plain);
-}
-
 bool IsCharacterKey(SDL_Keycode sym) {
     return (sym & SDLK_SCANCODE_MASK) == 0 && sym >= ' ' && sym != SDLK_DELETE;
 }
@@ -100,32 +86,18 @@ bool IsCharacterKey(SDL_Keycode sym) {
 
 KeyDownResult ClassifyKeyDown(const SDL_Keysym& keysym) {
     const Uint16 mod = keysym.mod;
-    const Modifier modifier =
-        ModifierOf((mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0);
-
-    if (keysym.sym == SDLK_PAUSE) {
-        if (modifier == Modifier::Ctrl) return {KeyDownResult::Key, kCtrlBreak};
-        return {};
-    }
-    if (auto navigation = KeypadNavigationOf(keysym.scancode)) {
-        return Keypad(*navigation, modifier, (mod & KMOD_NUM) != 0);
-    }
-    if (auto special = SpecialOf(keysym.sym)) return FromCode(SpecialStroke(*special, modifier));
-    if (!IsCharacterKey(keysym.sym)) return {};
-
-    const char us = UsCharacterOf(keysym.scancode);
-    const std::uint8_t scan = us ? ScanOfAscii(us) : 0;
-    switch (modifier) {
-        case Modifier::Alt:
-            return FromCode(AltStroke(scan));
-        case Modifier::Ctrl: {
-            // Ctrl goes by the character on the key, so that it follows the user's layout.
-            const bool asciiSym = keysym.sym < 0x80;
-            return FromCode(CtrlStroke(asciiSym ? static_cast<char>(keysym.sym) : us));
-        }
-        default:
-            return {KeyDownResult::Character, PcKey{0, scan}};
-    }
+    KeyDown key;
+    key.pause = keysym.sym == SDLK_PAUSE;
+    key.keypadDigit = KeypadNavigationOf(keysym.scancode);
+    key.special = SpecialOf(keysym.sym);
+    key.typesCharacter = IsCharacterKey(keysym.sym);
+    key.layoutAscii = keysym.sym < 0x80 ? static_cast<char>(keysym.sym) : 0;
+    key.us = UsCharacterOf(keysym.scancode);
+    key.shift = (mod & KMOD_SHIFT) != 0;
+    key.ctrl = (mod & KMOD_CTRL) != 0;
+    key.alt = (mod & KMOD_ALT) != 0;
+    key.numLock = (mod & KMOD_NUM) != 0;
+    return ClassifyKeyDown(key);
 }
 
 void KeyTranslator::feed(const SDL_Event& event, std::vector<std::optional<PcKey>>& out) {

@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/shared/key_strokes.h"
 
 namespace tavik::platform {
 
-// What a key-down gives by itself.
-struct KeyDownResult {
-    enum Kind : std::uint8_t { Key, Character, Nothing } kind = Nothing;
-    PcKey key;  // for Key; for Character, the scan code of the key that types it
-};
-
-// Key: a PC key now. Character: a printable character, which SDL delivers as a following text
-// event. Nothing: modifiers, locks, and combinations with no PC code.
+// The key-down read as shared/key_strokes.h has it. A Character's text comes as a following
+// text event.
 KeyDownResult ClassifyKeyDown(const SDL_Keysym& keysym);
 
 // Pairs key-downs with the text events that follow them.

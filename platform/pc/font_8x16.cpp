@@ -2,7 +2,7 @@
 // Capitals and ascenders fill rows 3-12, lowercase rows 6-12, descenders rows 13-14; accents
 // of capitals use rows 0-1. Letters, digits and signs leave column 7 clear as the gap to the
 // next character; pictures, lines and blocks use the whole cell so that they join.
-#include "runtime/fonts.h"
+#include "platform/pc/fonts.h"
 
 #include <cstddef>
 #include <string_view>

@@ -2,7 +2,7 @@
 // Capitals and ascenders fill rows 0-6, lowercase rows 2-6, descenders reach row 7. Letters,
 // digits and signs leave column 7 clear as the gap to the next character; pictures, lines and
 // blocks use the whole cell so that they join.
-#include "runtime/fonts.h"
+#include "platform/pc/fonts.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,3 +1,5 @@
+// The adapter's character generator: the 8x8 font of the 320x200 mode and the 8x16 font of the
+// 640x480 mode and the text screen.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,0 +1,233 @@
+"""Chromium's headless shell driven through the DevTools protocol, and a static server on
+127.0.0.1, for the page's end-to-end tests.
+
+Each Browser is a process of this test's own (the binary itself, not Debian's wrapper script, so
+that ending it ends the browser), with a profile folder of its own; its other processes are its
+descendants. Every wait polls with a wall-clock deadline.
+"""
+import functools
+import http.server
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+try:
+    import websocket
+except ImportError:  # an interpreter of its own (pyenv) beside Debian's python3-websocket
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import websocket
+
+BINARY = "/usr/lib/chromium/chromium-headless-shell"
+POLL = 0.02
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_until(what, predicate, timeout):
+    """Polls predicate until it returns something true; that value, or a failure at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(POLL)
+
+
+class Server:
+    """The folder of the page over HTTP on 127.0.0.1, on a port of its own."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, name):
+        return f"http://127.0.0.1:{self.port}/{name}"
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    def __init__(self, work, width=1024, height=768):
+        self.profile = tempfile.mkdtemp(prefix="profile-", dir=work)
+        args = [BINARY, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", f"--user-data-dir={self.profile}",
+                "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                f"--window-size={width},{height}", "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # the sandbox refuses to run as root
+        self.log = open(os.path.join(work, "browser.log"), "w")
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=self.log, start_new_session=True)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        port = wait_until("the DevTools port", lambda: _first_line(port_file), 20)
+        targets = wait_until("a page target", lambda: _page_targets(port), 10)
+        self.socket = websocket.create_connection(targets[0]["webSocketDebuggerUrl"], timeout=30,
+                                                  suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+        self.call("Network.enable")
+
+    def call(self, method, **params):
+        self.next_id += 1
+        mine = self.next_id
+        self.socket.send(json.dumps({"id": mine, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == mine:
+                check("error" not in message, f"{method}: {message.get('error')}")
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        check("exceptionDetails" not in result, f"{expression}: {result.get('exceptionDetails')}")
+        return result["result"].get("value")
+
+    def open(self, url):
+        self.events.clear()
+        self.call("Page.navigate", url=url)
+        wait_until("the page's load", lambda: self.evaluate("document.readyState") == "complete", 20)
+
+    def drain(self):
+        """The events that came while nothing was asked."""
+        self.socket.settimeout(0.05)
+        try:
+            while True:
+                message = json.loads(self.socket.recv())
+                if "method" in message:
+                    self.events.append(message)
+        except websocket.WebSocketTimeoutException:
+            pass
+        finally:
+            self.socket.settimeout(30)
+        return self.events
+
+    def key(self, key, code, text="", virtual=0, modifiers=0):
+        """One keystroke as the keyboard gives it: down (with its text, if it types one), up."""
+        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code, "modifiers": modifiers,
+                "windowsVirtualKeyCode": virtual, "nativeVirtualKeyCode": virtual}
+        if text:
+            down["text"] = text
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, modifiers=modifiers,
+                  windowsVirtualKeyCode=virtual, nativeVirtualKeyCode=virtual)
+
+    def type(self, text):
+        for ch in text:
+            code = {" ": "Space", ",": "Comma"}.get(ch, f"Key{ch.upper()}" if ch.isalpha() else f"Digit{ch}")
+            self.key(ch, code, text=ch, virtual=ord(ch.upper()) if ch.isalnum() else 0)
+
+    def enter(self):
+        self.key("Enter", "Enter", text="\r", virtual=13)
+
+    def escape(self):
+        self.key("Escape", "Escape", virtual=27)
+
+    def resize(self, width, height):
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=False)
+
+    def cpu_seconds(self):
+        """User and system time of the browser and all its processes so far."""
+        total = 0.0
+        for pid in [self.process.pid] + _descendants(self.process.pid):
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+        return total
+
+    def stop(self):
+        try:
+            self.socket.close()
+        except Exception:
+            pass
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)  # its own session: this browser's processes only
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(10)
+        self.log.close()
+
+
+def _first_line(path):
+    try:
+        with open(path) as f:
+            line = f.readline().strip()
+        return int(line) if line else None
+    except (FileNotFoundError, ValueError):
+        return None
+
+
+def _page_targets(port):
+    try:
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=5) as answer:
+            return [t for t in json.load(answer) if t.get("type") == "page"]
+    except OSError:
+        return None
+
+
+def _descendants(pid):
+    found, queue = [], [pid]
+    while queue:
+        parent = queue.pop()
+        try:
+            with open(f"/proc/{parent}/task/{parent}/children") as f:
+                children = [int(p) for p in f.read().split()]
+        except FileNotFoundError:
+            children = []
+        found += children
+        queue += children
+    return found
+
+
+def main_of(body):
+    """Runs `body(work, browser)` with a browser of its own; PASS, FAIL, or SKIP without one."""
+    if not os.path.exists(BINARY):
+        print(f"SKIP: no {BINARY} (the package chromium-headless-shell)")
+        sys.exit(77)
+    work = tempfile.mkdtemp(prefix="tavik-page-")
+    browser = None
+    try:
+        browser = Browser(work)
+        body(work, browser)
+    except TestFailure as failure:
+        print(f"FAIL: {failure}\n(logs in {work})")
+        sys.exit(1)
+    finally:
+        if browser:
+            browser.stop()
+    shutil.rmtree(work, ignore_errors=True)
+    print("PASS")

@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""The page in a real browser: Chromium's headless shell, driven through the DevTools protocol.
+One scenario a run, the page over HTTP from 127.0.0.1 or from a file:// URL.
+
+    page_test.py PAGE TAVIK_HEADLESS SCENARIO [http|file]
+
+show: the intro's red bars and text in the canvas, a typed line and Enter, the cycle's colours, a
+key, the farewell's lines in #text-screen as the native runner has them, exit code 0 in #status,
+no request but the page's own file. escape-comma: Esc and a comma in the line, Esc ends the
+cycle. resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and
+keys do not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
+no-webassembly: a clear message, and nothing on the console.
+figures: printed, not asserted.
+"""
+import gzip
+import os
+import subprocess
+import sys
+import time
+
+from browser import Server, TestFailure, check, main_of, wait_until
+
+PASS_MODEL_SECONDS = 17.64
+
+# The picture's pixel under the centre of screen pixel (x, y) of a width x height mode, in the
+# 4:3 area of the canvas; [r, g, b].
+PIXEL = """(function (x, y, width, height) {
+  var c = document.getElementById("picture"), w = c.width, h = c.height;
+  var aw = w * 3 > h * 4 ? Math.floor((h * 4 + 1) / 3) : w, ah = w * 3 > h * 4 ? h : Math.floor((w * 3 + 2) / 4);
+  var px = Math.floor((w - aw) / 2 + (x + 0.5) * aw / width), py = Math.floor((h - ah) / 2 + (y + 0.5) * ah / height);
+  var d = c.getContext("2d").getImageData(px, py, 1, 1).data;
+  return [d[0], d[1], d[2]];
+})"""
+
+# The distinct colours other than black on a grid over the canvas, as "r,g,b" texts.
+COLOURS = """(function (step) {
+  var c = document.getElementById("picture"), d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  var seen = {};
+  for (var y = 0; y < c.height; y += step)
+    for (var x = 0; x < c.width; x += step) {
+      var i = (y * c.width + x) * 4;
+      if (d[i] || d[i + 1] || d[i + 2]) seen[d[i] + "," + d[i + 1] + "," + d[i + 2]] = 1;
+    }
+  return Object.keys(seen);
+})"""
+
+
+# The page's clock when red shows in the canvas's top rows, else false.
+FIRST_RED = """(function () {
+  var c = document.getElementById("picture");
+  if (!c || !c.width) return false;
+  var d = c.getContext("2d").getImageData(0, 0, c.width, 8).data;
+  for (var i = 0; i < d.length; i += 4) if (d[i] > 100 && d[i + 1] < 60) return performance.now();
+  return false;
+})()"""
+
+
+def evaluate_while_loading(browser, expression):
+    try:
+        return browser.evaluate(expression)
+    except TestFailure:  # the page's context is not there yet
+        return False
+
+
+def pixel(browser, x, y, width=320, height=200):
+    return browser.evaluate(f"{PIXEL}({x}, {y}, {width}, {height})")
+
+
+def colours(browser, step=4):
+    return set(browser.evaluate(f"{COLOURS}({step})"))
+
+
+def element(browser, name):
+    return browser.evaluate(f"document.getElementById({name!r}).textContent")
+
+
+def red(rgb):
+    return rgb[0] > 100 and rgb[1] < 60 and rgb[2] < 60
+
+
+def intro_bars(browser):
+    """The two red bars at the screen's left and right edges."""
+    return red(pixel(browser, 0, 100)) and red(pixel(browser, 319, 100))
+
+
+def intro_text(browser):
+    """The welcome text faded in: light grey on black in the middle of the 320x200 picture."""
+    grey = 0
+    for y in range(80, 120, 2):
+        grey += sum(p[0] == p[1] == p[2] and p[0] > 150 for p in (pixel(browser, x, y) for x in range(40, 280, 4)))
+    return intro_bars(browser) and grey > 20
+
+
+def in_cycle(browser):
+    """The 640x480 picture in many colours: the bars gone, the cycle's items drawn."""
+    return not red(pixel(browser, 0, 100)) and len(colours(browser)) >= 5
+
+
+def ended(browser, code):
+    return f"exit code {code}." in element(browser, "status")
+
+
+def native_text_screen(headless, keys):
+    """The native runner's text screen after the same keys: its 25 lines, blanks at the ends cut."""
+    dump = subprocess.run([headless, "show", "--keys", keys, "--key-at-poll", "1", "--text-out", "/dev/stdout"],
+                          capture_output=True, text=True, timeout=60).stdout
+    return [line.rstrip() for line in dump.splitlines()[:25]]
+
+
+def page_url(page, via, server, query=""):
+    if via == "file":
+        return "file://" + os.path.abspath(page) + query
+    return server.url(os.path.basename(page)) + query
+
+
+def requests(browser):
+    return [e["params"]["request"]["url"] for e in browser.drain() if e["method"] == "Network.requestWillBeSent"]
+
+
+def check_only_its_own_file(browser, url):
+    # The WebAssembly is decoded from a data: URL inside the page: no request leaves it.
+    others = [u for u in requests(browser) if u.split("?")[0] != url.split("?")[0] and not u.startswith("data:")]
+    check(not others, f"the page asked for more than its own file: {others}")
+
+
+def check_quiet(browser):
+    noise = [e for e in browser.drain() if e["method"] in ("Runtime.consoleAPICalled", "Runtime.exceptionThrown")]
+    check(not noise, f"the page wrote to the console: {noise[:3]}")
+
+
+def show(page, headless, via):
+    def body(work, browser):
+        server = Server(os.path.dirname(os.path.abspath(page))) if via == "http" else None
+        try:
+            url = page_url(page, via, server)
+            browser.open(url)
+            wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
+            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            browser.type("hello")
+            browser.enter()
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            check(not element(browser, "status"), "the page says the program ended while it runs")
+            browser.type("x")
+            wait_until("the end", lambda: ended(browser, 0), 10)
+            lines = element(browser, "text-screen").split("\n")[:25]
+            expected = native_text_screen(headless, r"hello\rx")
+            check(lines == expected, f"the text screen is not the native one:\n{lines}\nnot\n{expected}")
+            check(browser.evaluate("!document.getElementById('blink').hidden"), "the name's blink layer is hidden")
+            check(not element(browser, "output"), f"output on the page: {element(browser, 'output')!r}")
+            check_only_its_own_file(browser, url)
+            check_quiet(browser)
+        finally:
+            if server:
+                server.stop()
+    main_of(body)
+
+
+def escape_comma(page, headless):
+    def body(work, browser):
+        browser.open(page_url(page, "file", None))
+        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        # Esc empties the line; the comma's line is asked again ("Redo from start", drawn
+        # invisibly), so the intro stays; the next line ends it.
+        browser.type("ab")
+        browser.escape()
+        browser.type("x,y")
+        browser.enter()
+        time.sleep(1.5)
+        check(intro_bars(browser) and not in_cycle(browser), "a line with a comma ended the intro")
+        browser.type("z")
+        browser.enter()
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        browser.escape()
+        wait_until("the end", lambda: ended(browser, 0), 10)
+        expected = native_text_screen(headless, r"ab\x1bx,y\rz\r\x1b")
+        check(element(browser, "text-screen").split("\n")[:25] == expected, "the farewell is not the native one")
+    main_of(body)
+
+
+def resize(page):
+    def body(work, browser):
+        browser.open(page_url(page, "file", None))
+        wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
+        for width, height in [(1200, 600), (600, 900), (1024, 768)]:
+            browser.resize(width, height)
+            wait_until(f"the canvas at {width}x{height}", lambda: browser.evaluate(
+                "[picture.width, picture.height]") == [width, height], 5)
+            wait_until(f"the bars at {width}x{height}", lambda: intro_bars(browser), 5)
+            # Black around the 4:3 area, on the side the viewport is longer.
+            area_w, area_h = min(width, height * 4 // 3), min(height, width * 3 // 4)
+            if width > area_w:
+                outside = [((width - area_w) // 2 - 3, height // 2)]
+            else:
+                outside = [(width // 2, (height - area_h) // 2 - 3)]
+            for x, y in outside:
+                rgb = browser.evaluate(f"Array.from(picture.getContext('2d').getImageData({x}, {y}, 1, 1).data)")
+                check(rgb[:3] == [0, 0, 0], f"not black outside the 4:3 area at {x},{y} of {width}x{height}: {rgb}")
+        browser.type("q")
+        browser.enter()
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        browser.resize(900, 500)
+        wait_until("the cycle at 900x500", lambda: browser.evaluate("[picture.width, picture.height]") == [900, 500]
+                   and in_cycle(browser), 5)
+    main_of(body)
+
+
+def saver(page):
+    def body(work, browser):
+        browser.open(page_url(page, "file", None, "?saver"))
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        browser.type("x")
+        browser.enter()
+        browser.escape()
+        time.sleep(2)
+        check(not element(browser, "status"), f"keys ended the screen saver: {element(browser, 'status')!r}")
+        check(in_cycle(browser), "the cycle is gone after keys")
+        check(not element(browser, "text-screen").strip(), "the screen saver showed a text screen")
+    main_of(body)
+
+
+def bad_query(page):
+    def body(work, browser):
+        browser.open(page_url(page, "file", None, "?speed=fast"))
+        wait_until("the end", lambda: ended(browser, 2), 10)
+        check("--speed takes a number from 0.25 to 16, or max, not 'fast'" in element(browser, "output"),
+              f"no clear error: {element(browser, 'output')!r}")
+    main_of(body)
+
+
+def no_webassembly(page):
+    def body(work, browser):
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
+        browser.open(page_url(page, "file", None))
+        check("WebAssembly, which this browser does not offer" in element(browser, "status"),
+              f"no clear message without WebAssembly: {element(browser, 'status')!r}")
+        check_quiet(browser)
+    main_of(body)
+
+
+def cpu_share(browser, seconds):
+    before, at = browser.cpu_seconds(), time.monotonic()
+    time.sleep(seconds)
+    return (browser.cpu_seconds() - before) / (time.monotonic() - at)
+
+
+def pass_starts(browser, count, timeout):
+    """Times at which a pass of the cycle began: the picture's colours all new (a new palette)."""
+    starts, palette = [], set()
+    deadline = time.monotonic() + timeout
+    while len(starts) < count:
+        check(time.monotonic() < deadline, f"fewer than {count} passes in {timeout} s")
+        seen = colours(browser, 8)
+        if seen and not (seen & palette):
+            starts.append(time.monotonic())
+            palette = set()
+        palette |= seen
+        time.sleep(0.05)
+    return starts
+
+
+def figures(page):
+    def body(work, browser):
+        raw = os.path.getsize(page)
+        with open(page, "rb") as f:
+            zipped = len(gzip.compress(f.read(), 9))
+        print(f"the page: {raw / 1024:.0f} KB, {zipped / 1024:.0f} KB gzipped")
+
+        # The first picture: the bars' first red rows, polled from the moment the page is asked for.
+        browser.call("Page.navigate", url=page_url(page, "file", None))
+        first = wait_until("the first red", lambda: evaluate_while_loading(browser, FIRST_RED), 10)
+        print(f"first picture (the bars' first red) {first:.0f} ms after the page was opened")
+        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        time.sleep(0.5)
+        print(f"CPU waiting for the line: {cpu_share(browser, 3) * 100:.1f} % of one core (all the page's processes)")
+        browser.type("q")
+        browser.enter()
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        print(f"CPU in the cycle: {cpu_share(browser, 8) * 100:.1f} % of one core (all the page's processes)")
+
+        browser.open(page_url(page, "file", None, "?saver"))
+        starts = pass_starts(browser, 3, 3 * PASS_MODEL_SECONDS + 15)
+        for a, b in zip(starts, starts[1:]):
+            print(f"a paced pass in the page: {b - a:.2f} s (the model: {PASS_MODEL_SECONDS} s, "
+                  f"{(b - a) / PASS_MODEL_SECONDS * 100 - 100:+.1f} %)")
+    main_of(body)
+
+
+def main():
+    page, headless, scenario = sys.argv[1:4]
+    via = sys.argv[4] if len(sys.argv) > 4 else "file"
+    if not os.path.exists(page):
+        print(f"SKIP: {page} is not built (script/web builds it)")
+        sys.exit(77)
+    runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
+            "resize": lambda: resize(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
+            "no-webassembly": lambda: no_webassembly(page),
+            "figures": lambda: figures(page)}
+    runs[scenario]()
+
+
+if __name__ == "__main__":
+    main()
