@@ -3,10 +3,13 @@
 // and the framebuffer is sampled 30 times a modelled second (20 for sixel/20Hz), as the terminal
 // screen would send it. Each sample is encoded as the terminal would be sent it:
 //   half_blocks/truecolour, half_blocks/256  cells of 160x60 (half_blocks/80x25 at 80x25);
-//   sixel                                     160x60 cells of 8x16 pixels (1280x960);
-//   sixel/80x30                               80x30 such cells, the picture's own 640x480.
-// Counters: the bytes a second averaged over the pass and in its busiest whole second, and the
-// CPU time of one sample's encoding (the benchmark's time) with its share of a core at that rate.
+//   sixel                                     160x60 cells of 8x17 pixels: above the two free
+//                                             last rows 1280x986, the picture twice, 1280x960;
+//   sixel/8x16                                160x60 cells of 8x16: 1280x928, so once, 640x480;
+//   sixel/80x30                               80x30 cells of 8x16, 640x448: by blocks, 597x448.
+// Counters: the bytes a second averaged over the pass and in its busiest whole second, the
+// samples that sent anything (sixel waits for its budget of bytes), and the CPU time of one
+// sample's encoding (the benchmark's time) with its share of a core at that rate.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -18,6 +21,7 @@
 
 #include "bench/pass_items.h"
 #include "platform/adapter_pace.h"
+#include "platform/linux/terminal/picture/byte_budget.h"
 #include "platform/linux/terminal/picture/cell_writer.h"
 #include "platform/linux/terminal/picture/sixel_picture.h"
 #include "tests/forwarding_backend.h"
@@ -106,7 +110,7 @@ private:
 struct Figures {
     std::vector<double> bytesPerSecond;  // by whole modelled second
     double bytes = 0, cpu = 0;
-    long samples = 0;
+    long samples = 0, sent = 0;
 
     void add(std::size_t size, double seconds, double cpuSeconds) {
         const auto second = static_cast<std::size_t>(seconds);
@@ -115,10 +119,12 @@ struct Figures {
         bytes += static_cast<double>(size);
         cpu += cpuSeconds;
         ++samples;
+        sent += size > 0;
     }
 };
 
-using Encode = std::function<std::size_t(const platform::VideoMemory&)>;
+// The sample and its modelled time in seconds since the cycle's start.
+using Encode = std::function<std::size_t(const platform::VideoMemory&, double seconds)>;
 
 void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder, int hertz) {
     for (auto _ : state) {
@@ -132,7 +138,7 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
         options.output = &output;
         SampledPass pass(options, hertz, [&](const platform::VideoMemory& video, double seconds) {
             const double before = ThreadCpuSeconds();
-            const std::size_t bytes = encode(video);
+            const std::size_t bytes = encode(video, seconds);
             figures.add(bytes, seconds, ThreadCpuSeconds() - before);
         });
         RunProgram(ShowDriver, pass);
@@ -144,6 +150,7 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
                                               figures.bytesPerSecond.begin() + std::min(whole, figures.bytesPerSecond.size()));
         state.counters["pass_s"] = pass.seconds;
         state.counters["frames"] = static_cast<double>(figures.samples);
+        state.counters["sent"] = static_cast<double>(figures.sent);
         state.counters["avg_MB_per_s"] = figures.bytes / pass.seconds / 1e6;
         state.counters["peak_s_MB"] = peak / 1e6;
         state.counters["cpu_ms_per_frame"] = perFrame * 1e3;
@@ -153,7 +160,7 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
 
 Encode HalfBlocks(int columns, int rows, platform::ColourDepth depth) {
     auto shown = std::make_shared<platform::CellGrid>();
-    return [=](const platform::VideoMemory& video) {
+    return [=](const platform::VideoMemory& video, double) {
         platform::CellGrid now = platform::MakeCellGrid(video, columns, rows);
         const std::size_t bytes = platform::CellUpdate(*shown, now, depth).size();
         *shown = std::move(now);
@@ -161,9 +168,18 @@ Encode HalfBlocks(int columns, int rows, platform::ColourDepth depth) {
     };
 }
 
+// Within the budget the terminal screen keeps: a sample it does not allow is not sent.
 Encode Sixel(platform::TerminalPixels terminal) {
     auto picture = std::make_shared<platform::SixelPicture>();
-    return [=](const platform::VideoMemory& video) { return picture->update(video, terminal).size(); };
+    auto budget = std::make_shared<platform::ByteBudget>(platform::kSixelBytesPerSecond, platform::kSixelBurst);
+    return [=](const platform::VideoMemory& video, double seconds) -> std::size_t {
+        const platform::SteadyTime now{std::chrono::duration_cast<platform::SteadyTime::duration>(
+            std::chrono::duration<double>(seconds + 1))};
+        if (!budget->allows(now)) return 0;
+        const std::size_t bytes = picture->update(video, terminal).size();
+        budget->spent(bytes, now);
+        return bytes;
+    };
 }
 
 void BM_TerminalPass(benchmark::State& state, std::function<Encode()> encoder, int hertz = 30) {
@@ -178,11 +194,14 @@ BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/256, [] { return HalfBlocks(160, 
 BENCHMARK_CAPTURE(BM_TerminalPass, half_blocks/80x25,
                   [] { return HalfBlocks(80, 25, platform::ColourDepth::TrueColour); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TerminalPass, sixel, [] { return Sixel({160, 60, 8, 16}); })
+// The terminal screen leaves the last two rows free: the block is two rows short.
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel, [] { return Sixel({160, 58, 8, 17}); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TerminalPass, sixel/20Hz, [] { return Sixel({160, 60, 8, 16}); }, 20)
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/20Hz, [] { return Sixel({160, 58, 8, 17}); }, 20)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TerminalPass, sixel/80x30, [] { return Sixel({80, 30, 8, 16}); })
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/8x16, [] { return Sixel({160, 58, 8, 16}); })
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalPass, sixel/80x30, [] { return Sixel({80, 28, 8, 16}); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -216,6 +216,46 @@ class Image:
                     shortest = len(run)
         return shortest
 
+    @staticmethod
+    def from_png(path):
+        """An 8-bit RGB or RGBA PNG, as tavik-headless writes its snapshots."""
+        with open(path, "rb") as f:
+            data = f.read()
+        check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: not a PNG")
+        at, idat, header = 8, b"", None
+        while at < len(data):
+            length, kind = struct.unpack(">I4s", data[at:at + 8])
+            body = data[at + 8:at + 8 + length]
+            if kind == b"IHDR":
+                header = struct.unpack(">IIBBBBB", body)
+            elif kind == b"IDAT":
+                idat += body
+            at += 12 + length
+        width, height, depth, colour_type = header[:4]
+        check(depth == 8 and colour_type in (2, 6), f"{path}: depth {depth}, colour type {colour_type}")
+        step = 3 if colour_type == 2 else 4
+        raw, stride = zlib.decompress(idat), width * step
+        previous, out = bytearray(stride), bytearray()
+        for y in range(height):
+            kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+            for i in range(stride):
+                left = line[i - step] if i >= step else 0
+                up, corner = previous[i], previous[i - step] if i >= step else 0
+                if kind == 1:
+                    line[i] = (line[i] + left) & 255
+                elif kind == 2:
+                    line[i] = (line[i] + up) & 255
+                elif kind == 3:
+                    line[i] = (line[i] + (left + up) // 2) & 255
+                elif kind == 4:
+                    p = left + up - corner
+                    pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                    line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+            out += line
+            previous = line
+        planes = [bytes(out[k::step]) for k in range(3)]
+        return Image(width, height, *planes)
+
     def save_png(self, path):
         rgb = bytearray(self.width * self.height * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = self.red, self.green, self.blue

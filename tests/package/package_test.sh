@@ -60,8 +60,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Depends) == *libsdl2-2.0-0* && $(field Depends) == *libc6* ]] ||
   fail "Depends does not name SDL2 and the C library: $(field Depends)"
 
-[[ $(field Depends) == *libx11-6* && $(field Depends) == *libsixel1* ]] ||
-  fail "Depends does not name libX11 and libsixel: $(field Depends)"
+# The program encodes its sixel images itself: libsixel is the tests' decoder only.
+[[ $(field Depends) == *libx11-6* && $(field Depends) != *libsixel* ]] ||
+  fail "Depends does not name libX11, or names libsixel: $(field Depends)"
 [[ $(field Suggests) == xscreensaver ]] || fail "Suggests: $(field Suggests), not xscreensaver"
 # As dpkg-gencontrol counts: each file's size in KiB rounded up, 1 KiB for a folder or a link.
 size=$(dpkg-deb -c "$deb" | awk '$6 != "./" {kib += $1 ~ /^-/ ? int(($3 + 1023) / 1024) : 1} END {print kib}')

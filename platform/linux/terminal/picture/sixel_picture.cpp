@@ -1,107 +1,31 @@
 #include "platform/linux/terminal/picture/sixel_picture.h"
 
-#include <sixel.h>
-
 #include <algorithm>
-#include <cctype>
+#include <numeric>
 
 #include "platform/linux/terminal/picture/picture_blocks.h"
+#include "platform/linux/terminal/picture/sixel_encoder.h"
 #include "platform/linux/terminal/picture/terminal_palette.h"
 
 namespace tavik::platform {
 
-// libsixel's output context, writing into `bytes`.
-struct SixelPicture::Encoder {
-    Encoder() {
-        if (SIXEL_FAILED(sixel_output_new(&output, Write, &bytes, nullptr))) output = nullptr;
-        if (output) sixel_output_set_skip_dcs_envelope(output, 1);
-    }
-    ~Encoder() {
-        if (output) sixel_output_unref(output);
-    }
-
-    static int Write(char* data, int size, void* to) {
-        static_cast<std::string*>(to)->append(data, static_cast<std::size_t>(size));
-        return size;
-    }
-
-    // `pixels` (width x height) in `colours`, which number at least 2 (libsixel wants that).
-    bool encode(std::vector<std::uint8_t>& pixels, int width, int height, const std::vector<Rgb24>& colours) {
-        sixel_dither_t* dither = nullptr;
-        if (SIXEL_FAILED(sixel_dither_new(&dither, static_cast<int>(colours.size()), nullptr))) return false;
-        std::vector<unsigned char> rgb;
-        for (const Rgb24 c : colours) rgb.insert(rgb.end(), {static_cast<unsigned char>(c >> 16),
-                                                              static_cast<unsigned char>(c >> 8),
-                                                              static_cast<unsigned char>(c)});
-        sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-        sixel_dither_set_palette(dither, rgb.data());
-        const bool done = SIXEL_SUCCEEDED(sixel_encode(pixels.data(), width, height, 8, dither, output));
-        sixel_dither_unref(dither);
-        return done;
-    }
-
-    sixel_output_t* output = nullptr;
-    std::string bytes;
-};
-
 namespace {
 
-// libsixel 1.10.3 puts the pixels after a transparent (keyed) colour's one column too far left.
-// So unchanged pixels are encoded in colour 0 like any other, and its sixels made blank here:
-// while colour 0 is selected, what it paints becomes as many empty sixels ("?"), which keep
-// the position for a colour selected after it; before a "$" (back to the band's start) or a
-// "-" (next band) they are dropped.
-std::string WithoutColourZero(const std::string& body) {
-    std::string out;
-    out.reserve(body.size());
-    bool zero = false;
-    long blank = 0;
-    auto number = [&](std::size_t& i) {
-        long v = 0;
-        while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) v = v * 10 + (body[i++] - '0');
-        return v;
-    };
-    for (std::size_t i = 0; i < body.size();) {
-        const char c = body[i];
-        if (c == '#') {
-            std::size_t j = i + 1;
-            const long colour = number(j);
-            if (j < body.size() && body[j] == ';') {  // a colour's definition: kept
-                while (j < body.size() && (body[j] == ';' || std::isdigit(static_cast<unsigned char>(body[j])))) ++j;
-                out.append(body, i, j - i);
-            } else {
-                if (zero && blank > 3) {
-                    out += '!';
-                    out += std::to_string(blank);
-                    out += '?';
-                } else if (zero) {
-                    out.append(static_cast<std::size_t>(blank), '?');
-                }
-                blank = 0;
-                zero = colour == 0;
-                if (!zero) out.append(body, i, j - i);
-            }
-            i = j;
-        } else if (zero && c == '!') {
-            std::size_t j = i + 1;
-            blank += number(j);
-            i = j + 1;  // past the repeated sixel
-        } else if (zero && c >= '?' && c <= '~') {
-            ++blank;
-            ++i;
-        } else {
-            if (c == '$' || c == '-') blank = 0;
-            out += c;
-            ++i;
-        }
-    }
-    return out;
-}
+constexpr int kCropWidth = 640, kCropHeight = 480;
+// Unchanged cells between two changed ones of a row that are sent again rather than start a
+// new image: an image's move, envelope and colour definitions cost about as much as this.
+constexpr int kGap = 2;
 
 }  // namespace
 
 PixelRect SixelArea(TerminalPixels t) {
-    PixelRect area = PictureArea(t.columns * t.cellWidth, t.rows * t.cellHeight);
+    const int width = t.columns * t.cellWidth, height = t.rows * t.cellHeight;
+    const int scale = std::min(width / kCropWidth, height / kCropHeight);
+    PixelRect area = PictureArea(width, height);
+    if (scale >= 1) {
+        area = {(width - scale * kCropWidth) / 2, (height - scale * kCropHeight) / 2, scale * kCropWidth,
+                scale * kCropHeight};
+    }
     // Images start on a cell's corner.
     if (t.cellWidth > 0 && t.cellHeight > 0) {
         area.x -= area.x % t.cellWidth;
@@ -110,79 +34,119 @@ PixelRect SixelArea(TerminalPixels t) {
     return area;
 }
 
-SixelPicture::SixelPicture() : encoder_(std::make_unique<Encoder>()) {}
-SixelPicture::~SixelPicture() = default;
+std::vector<CellRect> ChangedRectangles(const std::vector<bool>& changed, int columns, int gap) {
+    std::vector<CellRect> done, open;  // open: those that reach the row above
+    const int rows = columns > 0 ? static_cast<int>(changed.size()) / columns : 0;
+    for (int row = 0; row < rows; ++row) {
+        std::vector<CellRect> runs;
+        for (int column = 0; column < columns; ++column) {
+            if (!changed[row * columns + column]) continue;
+            if (!runs.empty() && column - (runs.back().column + runs.back().columns) <= gap) {
+                runs.back().columns = column + 1 - runs.back().column;
+            } else {
+                runs.push_back({column, row, 1, 1});
+            }
+        }
+        std::vector<CellRect> still;
+        for (CellRect& run : runs) {
+            const auto above = std::find_if(open.begin(), open.end(), [&](const CellRect& r) {
+                return r.column == run.column && r.columns == run.columns;
+            });
+            if (above != open.end()) {
+                run = *above;
+                ++run.rows;
+                open.erase(above);
+            }
+            still.push_back(run);
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open = std::move(still);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    return done;
+}
+
+SixelPicture::SixelPicture() = default;
 
 void SixelPicture::forget() {
     shown_.clear();
     source_.clear();
 }
 
-std::string SixelPicture::update(const VideoMemory& video, TerminalPixels terminal) {
-    if (!encoder_->output || terminal.cellWidth <= 0 || terminal.cellHeight <= 0) return {};
-    const bool whole = shown_.empty() || terminal != terminal_ || video.palette != palette_;
+std::string SixelPicture::update(const VideoMemory& video, TerminalPixels block) {
+    if (block.cellWidth <= 0 || block.cellHeight <= 0 || block.columns <= 0 || block.rows <= 0)
+        return {};
+    const bool whole = shown_.empty() || block != block_ || video.palette != palette_;
     // An unchanged picture (the intro waiting for its line) costs a comparison, not a resampling.
     const std::size_t size = static_cast<std::size_t>(video.width) * video.height;
     if (!whole && source_.size() == size && std::equal(source_.begin(), source_.end(), video.pixels.begin()))
         return {};
     source_.assign(video.pixels.begin(), video.pixels.begin() + size);
-    terminal_ = terminal;
-    area_ = SixelArea(terminal);
+    block_ = block;
+    area_ = SixelArea(block);
     if (video.palette != palette_) {
         palette_ = video.palette;
         for (int i = 0; i < 256; ++i) colours_[i] = Rgb24Of(palette_[i]);
     }
     ResamplePicture(video, area_.w, area_.h, next_);
-    PixelRect changed{0, 0, area_.w, area_.h};
-    if (!whole) {
-        changed = changes();
-        if (changed.w == 0) return {};
-        // The image starts on a cell's corner, as the cursor does.
-        changed.w += changed.x % terminal.cellWidth;
-        changed.x -= changed.x % terminal.cellWidth;
-        changed.h += changed.y % terminal.cellHeight;
-        changed.y -= changed.y % terminal.cellHeight;
-    }
-    std::string out = "\x1b[" + std::to_string(terminal.top + (area_.y + changed.y) / terminal.cellHeight + 1) + ';' +
-                      std::to_string(terminal.left + (area_.x + changed.x) / terminal.cellWidth + 1) + 'H';
-    const std::string picture = image(changed, !whole);
-    if (picture.empty()) {
-        forget();
-        return {};
+    const std::vector<CellRect> images =
+        whole ? std::vector<CellRect>{{0, 0, block.columns, block.rows}} : changedCells();
+    std::string out;
+    for (const CellRect& r : images) {
+        out += "\x1b[" + std::to_string(block.top + r.row + 1) + ';' + std::to_string(block.left + r.column + 1) + 'H';
+        image(r, out);
     }
     shown_.swap(next_);
-    return out + picture;
+    return out;
 }
 
-PixelRect SixelPicture::changes() const {
-    int top = area_.h, bottom = 0, left = area_.w, right = 0;
+std::vector<CellRect> SixelPicture::changedCells() const {
+    const int cw = block_.cellWidth, ch = block_.cellHeight;
+    std::vector<bool> changed(static_cast<std::size_t>(block_.columns) * block_.rows);
+    bool any = false;
     for (int y = 0; y < area_.h; ++y) {
-        const std::uint8_t* a = next_.data() + y * area_.w;
-        const std::uint8_t* b = shown_.data() + y * area_.w;
-        int first = 0, last = area_.w;
-        while (first < area_.w && a[first] == b[first]) ++first;
-        if (first == area_.w) continue;
-        while (a[last - 1] == b[last - 1]) --last;
-        top = std::min(top, y), bottom = y + 1;
-        left = std::min(left, first), right = std::max(right, last);
+        const std::uint8_t* a = next_.data() + static_cast<std::size_t>(y) * area_.w;
+        const std::uint8_t* b = shown_.data() + static_cast<std::size_t>(y) * area_.w;
+        if (std::equal(a, a + area_.w, b)) continue;
+        const int row = (area_.y + y) / ch;
+        // Cell by cell, from the cell the area starts in.
+        for (int x = 0; x < area_.w;) {
+            const int column = (area_.x + x) / cw;
+            const int end = std::min(area_.w, (column + 1) * cw - area_.x);
+            if (!std::equal(a + x, a + end, b + x)) changed[row * block_.columns + column] = any = true;
+            x = end;
+        }
     }
-    if (top >= bottom) return {};
-    return {left, top, right - left, bottom - top};
+    if (!any) return {};
+    // Some terminals paint a last band of fewer than six rows whole, the rows below the image in
+    // colour 0: so images are whole bands high too, in groups of rows from the block's top. The
+    // last group may reach past the block's end into the free rows, which are black anyway.
+    const int group = 6 / std::gcd(ch, 6);
+    const int groups = (block_.rows + group - 1) / group;
+    std::vector<bool> grouped(static_cast<std::size_t>(groups) * block_.columns);
+    for (int row = 0; row < block_.rows; ++row)
+        for (int column = 0; column < block_.columns; ++column)
+            if (changed[row * block_.columns + column]) grouped[row / group * block_.columns + column] = true;
+    std::vector<CellRect> images = ChangedRectangles(grouped, block_.columns, kGap);
+    for (CellRect& r : images) {
+        r.row *= group;
+        r.rows = std::min(r.rows * group, block_.rows - r.row);
+    }
+    return images;
 }
 
-// The picture's pixels in `r` as one image whose palette holds only the colours it uses. With
-// `changesOnly`, pixels that did not change are left out (transparent). Sixels come in bands of
-// six pixel rows, and a terminal may paint the rest of a last, partial band over the cells below:
-// so the image is made whole bands high, from the picture or the black border below `r`, or from
-// left-out pixels.
-std::string SixelPicture::image(PixelRect r, bool changesOnly) {
-    const int below = terminal_.rows * terminal_.cellHeight - (area_.y + r.y);
-    const int rows = std::max(r.h, std::min((r.h + 5) / 6 * 6, below));
+// The cells of `r` as one image whose palette holds only the colours it uses, every pixel
+// painted: the picture's, or black outside its area.
+void SixelPicture::image(CellRect r, std::string& out) {
+    const int x0 = r.column * block_.cellWidth, y0 = r.row * block_.cellHeight;
+    const int w = r.columns * block_.cellWidth, h = r.rows * block_.cellHeight;
     constexpr int kBorder = 256;
     std::array<std::int16_t, 257> dense;
     dense.fill(-1);
     std::vector<Rgb24> colours;
-    if (changesOnly) colours.push_back(0);  // 0: unchanged, taken out after encoding
+    // Colour 0 black: what a terminal that paints a last band whole paints below the image.
+    dense[kBorder] = 0;
+    colours.push_back(0);
     auto denseOf = [&](int c) {
         if (dense[c] < 0) [[unlikely]] {
             dense[c] = static_cast<std::int16_t>(colours.size());
@@ -190,27 +154,22 @@ std::string SixelPicture::image(PixelRect r, bool changesOnly) {
         }
         return static_cast<std::uint8_t>(dense[c]);
     };
-    band_.resize(static_cast<std::size_t>(r.w) * rows);
-    for (int y = 0; y < rows; ++y) {
-        std::uint8_t* out = band_.data() + y * r.w;
-        if (r.y + y >= area_.h) {
-            std::fill_n(out, r.w, changesOnly ? 0 : denseOf(kBorder));
+    // The part of each row inside the picture's area, in the image's columns.
+    const int in0 = std::clamp(area_.x - x0, 0, w), in1 = std::clamp(area_.x + area_.w - x0, 0, w);
+    band_.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = band_.data() + static_cast<std::size_t>(y) * w;
+        const int py = y0 + y - area_.y;
+        if (py < 0 || py >= area_.h || in0 >= in1) {
+            std::fill_n(out, w, denseOf(kBorder));
             continue;
         }
-        const std::size_t at = static_cast<std::size_t>(r.y + y) * area_.w + r.x;
-        const std::uint8_t* in = next_.data() + at;
-        if (!changesOnly) {
-            for (int x = 0; x < r.w; ++x) out[x] = denseOf(in[x]);
-            continue;
-        }
-        const std::uint8_t* was = shown_.data() + at;
-        for (int x = 0; x < r.w; ++x) out[x] = was[x] == in[x] ? 0 : denseOf(in[x]);
+        if (in0 > 0) std::fill_n(out, in0, denseOf(kBorder));
+        const std::uint8_t* in = next_.data() + static_cast<std::size_t>(py) * area_.w + (x0 + in0 - area_.x);
+        for (int x = in0; x < in1; ++x) out[x] = denseOf(*in++);
+        if (in1 < w) std::fill_n(out + in1, w - in1, denseOf(kBorder));
     }
-    if (colours.size() < 2) colours.push_back(0);
-    encoder_->bytes.clear();
-    if (!encoder_->encode(band_, r.w, rows, colours)) return {};
-    // The envelope is written here, as libsixel would not say that zeros leave the pixels be.
-    return (changesOnly ? "\x1bP0;1" + WithoutColourZero(encoder_->bytes) : "\x1bP0;0" + encoder_->bytes) + "\x1b\\";
+    AppendSixelImage(band_, w, h, colours, out);
 }
 
 }  // namespace tavik::platform

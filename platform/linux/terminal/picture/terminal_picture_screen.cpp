@@ -30,15 +30,14 @@ constexpr auto kLongestWait = 100ms;
 // A terminal on the far side of a slow link still answers in this time; a later answer would
 // be read as keys.
 constexpr int kAnswerWaitMs = 1000;
-// Sixel images are sent at no more than the picture's own size: larger ones cost more bytes
-// and encoding time than a remote terminal and a tenth of a core allow.
-constexpr int kSixelWidth = 640, kSixelHeight = 480;
 
 // Cursor hidden, the screen erased. The last cell of the last row leaves the cursor waiting to
 // wrap, and the cells after it are placed by cursor moves: nothing scrolls.
 constexpr std::string_view kStartDrawing = "\x1b[?25l\x1b[0m\x1b[2J";
-// Black around the sixel picture, whatever the terminal's own background.
-constexpr std::string_view kBlackScreen = "\x1b[0;40m\x1b[2J\x1b[0m";
+// Black where the sixel images do not reach (the last rows), whatever the terminal's own
+// background: the 256-colour cube's black, since the 16 colours' black is a theme's dark grey
+// in some terminals.
+constexpr std::string_view kBlackScreen = "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
 // The text screen's start: attributes reset, erased, the cursor home and shown.
 constexpr std::string_view kStopDrawing = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
@@ -165,7 +164,7 @@ void TerminalPictureScreen::serve() {
             picture_->palette = frame.palette;
             havePicture_ = true;
         }
-        if (drawing_ && havePicture_) draw(haveFrame);
+        if (drawing_ && havePicture_) draw(haveFrame || sixelOwed_);
     }
 }
 
@@ -251,20 +250,27 @@ void TerminalPictureScreen::draw(bool newFrame) {
     int cellHeight = size.height > 0 ? size.height / size.rows : cellHeight_;
     if (!BelievableCellSize(size.columns, size.rows, cellWidth, cellHeight)) cellWidth = cellHeight = 0;
     if (sixel_ && cellWidth > 0 && cellHeight > 0) {
-        // The last row stays free: an image that reached it would scroll the terminal.
-        TerminalPixels shape{std::min(size.columns, (kSixelWidth + cellWidth - 1) / cellWidth),
-                             std::min(size.rows - 1, (kSixelHeight + cellHeight - 1) / cellHeight),
-                             cellWidth, cellHeight};
-        shape.left = (size.columns - shape.columns) / 2;
-        shape.top = (size.rows - 1 - shape.rows) / 2;
-        if (shape != shape_ || size.columns != shownCells_.columns || size.rows != shownCells_.rows) {
+        // The last two rows stay free: an image that reaches the last row scrolls the terminal,
+        // and some terminals take an image's last band of six pixel rows whole, a few rows below
+        // its cells.
+        const TerminalPixels block{size.columns, size.rows - 2, cellWidth, cellHeight};
+        if (block != shape_) {
             write(std::string(kBlackScreen));
             sixelPicture_->forget();
-            shape_ = shape;
-            shownCells_.columns = size.columns;
-            shownCells_.rows = size.rows;
+            shape_ = block;
         }
-        write(sixelPicture_->update(*picture_, shape));
+        const SteadyTime now = std::chrono::steady_clock::now();
+        if (!sixelBudget_.allows(now)) {
+            sixelOwed_ = true;
+            return;
+        }
+        sixelOwed_ = false;
+        std::string bytes = sixelPicture_->update(*picture_, block);
+        // Some terminals blank the cells below an image to their own background: the free rows
+        // are made black again.
+        if (!bytes.empty()) bytes += "\x1b[" + std::to_string(block.rows + 1) + ";1H\x1b[48;5;16m\x1b[J\x1b[0m";
+        sixelBudget_.spent(bytes.size(), now);
+        write(bytes);
         return;
     }
     CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows, cellRows_);

@@ -1,8 +1,8 @@
 // The terminal itself as a picture screen, for when there is no display: the graphics picture
 // as half-block cells, or as sixel images where the terminal's device-attributes answer offers
 // them. The show's thread asks and hands frames over, as to the window; the main thread works
-// out and writes only what changed, at most 30 times a second, and a whole picture after a
-// resize. The keys stay with the back end's terminal reader, except those typed while the
+// out and writes only what changed, at most 30 times a second (sixel also within a budget of
+// bytes), and a whole picture after a resize. The keys stay with the back end's terminal reader, except those typed while the
 // terminal is asked its attributes, which go to the queue from here.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/linux/terminal/picture/byte_budget.h"
 #include "platform/linux/terminal/picture/cell_grid.h"
 #include "platform/shared/frame.h"
 #include "platform/shared/key_queue.h"
@@ -82,6 +83,8 @@ private:
     bool havePicture_ = false;
     CellGrid shownCells_;
     std::unique_ptr<SixelPicture> sixelPicture_;
+    ByteBudget sixelBudget_{kSixelBytesPerSecond, kSixelBurst};
+    bool sixelOwed_ = false;  // a picture waits for the budget
     TerminalPixels shape_{};
     TerminalPixels seen_{};  // the terminal's size at the last drawing
 };
