@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "platform/headless_backend.h"
-#include "platform/standard_streams.h"
+#include "platform/safe_standard_streams.h"
 #include "runtime/program.h"
 #include "runtime/service_hooks.h"
 #include "show/driver.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/adapter_pace.h"
-#include "platform/linux/process/console_io.h"
-#include "platform/linux/process/console_streams.h"
+#include "platform/linux/process/line_reader.h"
+#include "platform/linux/process/redirected_console.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"
 #include "platform/linux/process/write_all.h"
@@ -25,7 +25,7 @@
 #include "platform/linux/terminal/terminal_text.h"
 #include "platform/host_clock.h"
 #include "platform/pc/scan_codes.h"
-#include "platform/standard_streams.h"
+#include "platform/safe_standard_streams.h"
 
 namespace tavik::platform {
 namespace {
@@ -352,7 +352,7 @@ private:
     TerminalText text_;
     std::unique_ptr<PictureScreen> screen_;
     TerminalKeyDecoder terminalKeys_;
-    ConsoleStreams console_;
+    RedirectedConsole console_;
     TickCounter ticks_;
     SteadyPaceTimer paceTimer_;
     AdapterPace pace_{paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, settings_.speed};

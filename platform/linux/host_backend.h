@@ -1,6 +1,6 @@
 // The real machine: a picture screen for the graphics modes (the window), the terminal for the
-// text screen, one key queue for both keyboards, the console streams, the host's clocks and
-// the signals that stand for the break keys.
+// text screen, one key queue for both keyboards, standard input and output as the console, the
+// host's clocks and the signals that stand for the break keys.
 //
 // The show runs on a thread of its own; the thread that calls run() serves the picture screen.
 // Every end of the run goes through leave(): the screen hidden, the terminal put back, exit.

@@ -1,10 +1,11 @@
 // The picture scaled by nearest neighbour into the picture area of a 32-bit surface, drawing
-// only the rows that differ from the frame drawn last. It keeps no copy of that frame: the
-// caller hands it over again as `before`.
+// only what differs from the frame drawn last: in each row, the runs of changed pixels. It keeps
+// no copy of that frame: the caller hands it over again as `before`.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/shared/frame.h"
@@ -18,9 +19,10 @@ public:
     void setSurface(std::uint32_t* pixels, int width, int height, int pitch);
     // The next draw() redraws every row, as after the surface was cleared or exposed.
     void forget() { whole_ = true; }
-    // Draws `frame`, each colour index through `colours`: only the rows that differ from
-    // `before` where that is the frame drawn last (by its serial), else every row. Returns the
-    // parts of the surface written, as bands of whole rows of the picture area.
+    // Draws `frame`, each colour index through `colours`: only what differs from `before` where
+    // that is the frame drawn last (by its serial), else all of it. Returns the parts of the
+    // surface written, as rectangles: changes in neighbouring rows in one where that adds fewer
+    // pixels than another rectangle costs.
     std::vector<PixelRect> draw(const Frame& frame, const Frame* before,
                                 const std::array<std::uint32_t, 256>& colours);
     const PixelRect& area() const { return area_; }
@@ -36,9 +38,10 @@ private:
     int drawnWidth_ = 0, drawnHeight_ = 0;
     std::array<std::uint32_t, 256> drawnColours_{};
     bool whole_ = true;
-    std::vector<int> sourceColumn_;  // per column of the area
+    std::vector<int> firstColumn_;   // per picture column and one more: its first in the area
     std::vector<int> firstRow_;      // per picture row and one more: its first row in the area
     std::vector<std::uint32_t> scaled_;
+    std::vector<std::pair<int, int>> runs_;  // of the row being drawn
 };
 
 }  // namespace tavik::platform

@@ -31,11 +31,11 @@ EM_JS(void, tavik_page_end, (int code), { Module.page.end(code); });
 
 extern "C" {
 
-// Flags: 1 Shift, 2 Ctrl, 4 Alt, 8 Meta, 16 NumLock. 1 when the key was the program's.
+// Flags: 1 Shift, 2 Ctrl, 4 Alt, 8 Meta, 16 NumLock, 32 AltGraph. 1 when the key was the program's.
 EMSCRIPTEN_KEEPALIVE int tavik_key_down(const char* code, const char* key, int flags) {
     if (!attached) return 0;
     return attached->keyDown({code, key, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0,
-                              (flags & 16) != 0})
+                              (flags & 16) != 0, (flags & 32) != 0})
                ? 1
                : 0;
 }

@@ -90,7 +90,8 @@ DomKeyResult TranslateKeyDown(const DomKeyEvent& event) {
     if (typed >= 'A' && typed <= 'Z') key.layoutAscii = static_cast<char>(typed - 'A' + 'a');
     else if (event.shift && key.us) key.layoutAscii = key.us;
     else if (typed < 0x80) key.layoutAscii = static_cast<char>(typed);
-    key.shift = event.shift, key.ctrl = event.ctrl, key.alt = event.alt, key.numLock = event.numLock;
+    key.shift = event.shift, key.numLock = event.numLock;
+    key.ctrl = event.ctrl && !event.altGraph, key.alt = event.alt && !event.altGraph;
 
     const KeyDownResult down = ClassifyKeyDown(key);
     switch (down.kind) {

@@ -14,6 +14,7 @@ struct DomKeyEvent {
     std::string_view code;  // KeyboardEvent.code: "KeyA", "Numpad7", "ArrowLeft"
     std::string_view key;   // KeyboardEvent.key: "a", "A", "é", "Enter", "Dead"
     bool shift = false, ctrl = false, alt = false, meta = false, numLock = false;
+    bool altGraph = false;  // the layout's third level: its Ctrl and Alt (Windows reports both) are no modifiers
 };
 
 struct DomKeyResult {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,7 @@ TEST(PictureScaler, WholeBlocksInTheAreaAndNothingBeside) {
     }
 }
 
-// The second frame changes one row: only its band is written and reported, when the frame
+// The second frame changes one pixel: only its block is written and reported, when the frame
 // before it is the one drawn last. The same frame again draws nothing; a new colour for an
 // index, a forget(), or a `before` other than the frame drawn last (unknown, or one that was
 // not drawn) redraw everything.
@@ -62,10 +63,12 @@ TEST(PictureScaler, OnlyChangedRowsSinceTheFrameDrawnLast) {
     std::fill(s.pixels.begin(), s.pixels.end(), kUntouched);
     auto second = Picture(4, 3, 2);
     second->pixels[1 * 4 + 2] = 99;
-    EXPECT_EQ(scaler.draw(*second, first.get(), Colours()), (std::vector<PixelRect>{{0, 3, 12, 3}}));
+    EXPECT_EQ(scaler.draw(*second, first.get(), Colours()), (std::vector<PixelRect>{{6, 3, 3, 3}}));
     for (int y = 0; y < 9; ++y) {
-        const bool band = y >= 3 && y < 6;
-        EXPECT_EQ(s.at(7, y), band ? 0xFF000063u : kUntouched) << y;
+        for (int x = 0; x < 12; ++x) {
+            const bool block = y >= 3 && y < 6 && x >= 6 && x < 9;
+            ASSERT_EQ(s.at(x, y), block ? 0xFF000063u : kUntouched) << x << "," << y;
+        }
     }
     EXPECT_TRUE(scaler.draw(*second, first.get(), Colours()).empty());
     auto recoloured = Colours();
@@ -102,6 +105,64 @@ TEST(PictureScaler, UnevenScaleKeepsEveryPixelInOrder) {
     EXPECT_EQ(rows, 480);
     EXPECT_EQ(s.at(239, 500), kUntouched);
     EXPECT_EQ(s.at(1680, 500), kUntouched);
+}
+
+// Changes anywhere in a row (at its ends, within and across 8-byte words), many or few: drawn
+// over the frame before, the surface is what a whole drawing gives, and every pixel that changed
+// lies in a rectangle reported.
+TEST(PictureScaler, WhatChangedDrawnIsTheWholeDrawing) {
+    Surface drawn(1920, 1080), whole(1920, 1080);
+    PictureScaler scaler, reference;
+    scaler.setSurface(drawn.pixels.data(), drawn.width, drawn.height, (drawn.width + 3) * 4);
+    reference.setSurface(whole.pixels.data(), whole.width, whole.height, (whole.width + 3) * 4);
+    auto before = Picture(640, 480, 1);
+    scaler.draw(*before, nullptr, Colours());
+    std::uint32_t seed = 5;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int round = 0; round < 12; ++round) {
+        auto after = std::make_unique<Frame>(*before);
+        after->serial = before->serial + 1;
+        const int changes = round < 6 ? 1 + round : 400;
+        for (int i = 0; i < changes; ++i) {
+            const int x = i % 4 == 0 ? 0 : i % 4 == 1 ? 639 : static_cast<int>(next() % 640);
+            ++after->pixels[(next() % 480) * 640 + x];
+        }
+        const std::vector<std::uint32_t> old = drawn.pixels;
+        const std::vector<PixelRect> rects = scaler.draw(*after, before.get(), Colours());
+        reference.forget();
+        reference.draw(*after, nullptr, Colours());
+        ASSERT_EQ(drawn.pixels, whole.pixels) << "round " << round;
+        for (int y = 0; y < 1080; ++y) {
+            for (int x = 0; x < 1920; ++x) {
+                if (old[y * 1923 + x] == drawn.at(x, y)) continue;
+                const bool reported = std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) {
+                    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                });
+                ASSERT_TRUE(reported) << x << "," << y << " in round " << round;
+            }
+        }
+        before = std::move(after);
+    }
+}
+
+// Changes in neighbouring rows go as one rectangle when close, as two when a rectangle over
+// both would send far more pixels than a second rectangle costs.
+TEST(PictureScaler, NeighbouringChangesJoinedOnlyWhenClose) {
+    Surface s(1920, 1080);
+    PictureScaler scaler;
+    scaler.setSurface(s.pixels.data(), s.width, s.height, (s.width + 3) * 4);
+    const auto first = Picture(640, 480, 1);
+    scaler.draw(*first, nullptr, Colours());
+    auto close = std::make_unique<Frame>(*first);
+    close->serial = 2;
+    ++close->pixels[100 * 640 + 10];
+    ++close->pixels[101 * 640 + 12];
+    EXPECT_EQ(scaler.draw(*close, first.get(), Colours()).size(), 1u);
+    auto apart = std::make_unique<Frame>(*close);
+    apart->serial = 3;
+    ++apart->pixels[200 * 640 + 0];
+    ++apart->pixels[201 * 640 + 639];
+    EXPECT_EQ(scaler.draw(*apart, close.get(), Colours()).size(), 2u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/linux/process/console_io.h"
+#include "platform/linux/process/line_reader.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
-// Standard input and output as the program's redirected console.
+// Standard input read a line at a time when it is not the terminal, and the line that says
+// it cannot be read.
 #pragma once
 
 #include <cstddef>

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/process/console_io.h"
+#include "platform/linux/process/line_reader.h"
 #include "platform/linux/process/write_all.h"
 
 namespace tavik::platform {
 
-class ConsoleStreams {
+class RedirectedConsole {
 public:
-    ConsoleStreams();
+    RedirectedConsole();
 
     bool stdinIsConsole() const;
     bool stdoutIsConsole() const;

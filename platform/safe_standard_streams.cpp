@@ -1,4 +1,4 @@
-#include "platform/standard_streams.h"
+#include "platform/safe_standard_streams.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -1,0 +1,23 @@
+#include "platform/linux/process/redirected_console.h"
+
+#include <unistd.h>
+
+#include "platform/backend.h"
+
+namespace tavik::platform {
+
+RedirectedConsole::RedirectedConsole() : stdinLines_(STDIN_FILENO, kLongestInputLine) {}
+
+bool RedirectedConsole::stdinIsConsole() const { return ::isatty(STDIN_FILENO) == 1; }
+
+bool RedirectedConsole::stdoutIsConsole() const { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::optional<std::string> RedirectedConsole::readLine(const std::function<void()>& afterRead) {
+    auto line = stdinLines_.next(afterRead);
+    if (!line && stdinLines_.failure()) ReportUnreadableInput(stdinLines_.failure());
+    return line;
+}
+
+void RedirectedConsole::write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+}  // namespace tavik::platform
