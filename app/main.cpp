@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         if (const auto saverWindow = SaverWindow(options)) {
             // The screen saver: the cycle alone in the daemon's window.
             auto backend = platform::OpenHostBackend(
-                [id = *saverWindow](platform::KeyQueue& keys) {
+                [id = *saverWindow](platform::KeyQueue& keys, platform::TerminalDevice*) {
                     return std::make_unique<platform::ScreenHandover>(std::make_unique<platform::ForeignPresenter>(keys, id));
                 },
                 platform::HostSettings{.speed = options.speed, .screenSaver = true});
@@ -70,15 +70,15 @@ int main(int argc, char** argv) {
         // The screens: for the graphics modes the window, else (or when asked) the terminal; the
         // terminal for the text mode.
         auto backend = platform::OpenHostBackend(
-            [&](platform::KeyQueue& keys) -> std::unique_ptr<platform::PictureScreen> {
-                auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
+            [&](platform::KeyQueue& keys, platform::TerminalDevice* device) -> std::unique_ptr<platform::PictureScreen> {
+                auto terminal = std::make_unique<platform::TerminalPictureScreen>(device);
                 if (options.inTerminal) return terminal;
                 return std::make_unique<platform::FirstOpenScreen>(
                     std::make_unique<platform::ScreenHandover>(
                         std::make_unique<platform::WindowPresenter>(keys, options.displayIndex)),
-                    std::move(terminal), options.displayIndex >= 0);
+                    std::move(terminal));
             },
-            platform::HostSettings{.speed = options.speed});
+            platform::HostSettings{.speed = options.speed, .windowAsked = options.displayIndex >= 0});
         backend->run([&] { return RunProgram(ShowDriver, *backend); });
     } catch (const platform::StartFailure& failure) {
         std::fprintf(stderr, "tavik: cannot start: %s\n", failure.what());

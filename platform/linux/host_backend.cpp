@@ -52,9 +52,11 @@ public:
     Host(const ScreenMaker& makeScreen, const HostSettings& settings)
         : settings_(settings),
           video_(std::make_unique<VideoMemory>()),
-          terminal_(settings.screenSaver ? nullptr : TerminalDevice::OpenControlling()),
+          terminal_(settings.screenSaver ? nullptr
+                                         : TerminalDevice::OpenControlling(
+                                               ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
           text_(terminal_.get()),
-          screen_(makeScreen(keys_)) {
+          screen_(makeScreen(keys_, terminal_.get())) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
@@ -250,12 +252,19 @@ private:
         return screen_->nextOffer();
     }
 
-    // The screen opened; one that stands in for the window the user asked for says why on
-    // standard error: at once, or when the terminal is given back if that is where the
-    // pictures go and the line would be drawn over.
+    // The screen opened. When the terminal stands in for a window the user asked for, or one
+    // that the descriptors did not allow, a line on standard error says why: at once, or when
+    // the terminal is given back if that is where the pictures go and the line would be drawn
+    // over.
     bool openScreen(std::string& why) {
         if (!screen_->open(why)) return false;
         if (!why.empty()) {
+            if (FewerFreeDescriptorsThan(kScreenDescriptors)) {
+                why = CauseOf(EMFILE);
+            } else if (!settings_.windowAsked) {
+                why.clear();
+                return true;
+            }
             const std::string line = "tavik: cannot open the graphics window: " + why +
                                      "; the pictures are drawn in the terminal\n";
             if (stderrOnTerminal_) {

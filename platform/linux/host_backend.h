@@ -16,13 +16,19 @@
 namespace tavik::platform {
 
 class HostBackend;
-using ScreenMaker = std::function<std::unique_ptr<PictureScreen>(KeyQueue&)>;
+class TerminalDevice;
+// The picture screen, given the key queue and the terminal (null when there is none), which is
+// opened and probed once for the text screen and the pictures alike.
+using ScreenMaker = std::function<std::unique_ptr<PictureScreen>(KeyQueue&, TerminalDevice*)>;
 
 struct HostSettings {
     double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced
     // The screen saver: no terminal; SIGINT, SIGTERM and SIGHUP end the run with 0, and a screen
     // that cannot open ends it with one line on standard error and 1.
     bool screenSaver = false;
+    // The window's display was named (--display-index): when another screen stands in for the
+    // window, a line on standard error says why, as it does for want of descriptors.
+    bool windowAsked = false;
 };
 
 // Opens the closed standard descriptors first, so that none of the back end's takes their number.

@@ -2,9 +2,8 @@
 
 namespace tavik::platform {
 
-FirstOpenScreen::FirstOpenScreen(std::unique_ptr<PictureScreen> first, std::unique_ptr<PictureScreen> second,
-                                 bool firstAsked)
-    : first_(std::move(first)), second_(std::move(second)), firstAsked_(firstAsked) {}
+FirstOpenScreen::FirstOpenScreen(std::unique_ptr<PictureScreen> first, std::unique_ptr<PictureScreen> second)
+    : first_(std::move(first)), second_(std::move(second)) {}
 
 bool FirstOpenScreen::open(std::string& why) {
     if (second_chosen_) return second_->open(why);
@@ -13,7 +12,7 @@ bool FirstOpenScreen::open(std::string& why) {
     second_chosen_ = true;
     first_->stop();  // the main thread goes on to serve the second
     if (second_->open(secondWhy)) {
-        if (firstAsked_) why = firstWhy;
+        why = firstWhy;
         return true;
     }
     why = firstWhy + "; " + secondWhy;

@@ -1,7 +1,7 @@
 // Two picture screens as one: the first that opens is used for the rest of the run (the window,
 // else the terminal itself). The main thread serves the first; once it has failed to open, it
-// is stopped and the second is served instead. When the first was asked for by name, open()
-// that opens the second says in `why` why the first did not.
+// is stopped and the second is served instead. open() that opens the second says in `why` why
+// the first did not.
 #pragma once
 
 #include <atomic>
@@ -13,8 +13,7 @@ namespace tavik::platform {
 
 class FirstOpenScreen final : public PictureScreen {
 public:
-    FirstOpenScreen(std::unique_ptr<PictureScreen> first, std::unique_ptr<PictureScreen> second,
-                    bool firstAsked = false);
+    FirstOpenScreen(std::unique_ptr<PictureScreen> first, std::unique_ptr<PictureScreen> second);
 
     bool open(std::string& why) override;
     void close() override { chosen().close(); }
@@ -33,7 +32,6 @@ private:
     PictureScreen& chosen() const { return second_chosen_ ? *second_ : *first_; }
 
     std::unique_ptr<PictureScreen> first_, second_;
-    const bool firstAsked_;
     std::atomic<bool> second_chosen_{false};
     std::atomic<bool> stopped_{false};
 };

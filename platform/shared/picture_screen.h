@@ -17,7 +17,7 @@ public:
     virtual ~PictureScreen() = default;
 
     // Show thread. open() returns once the screen shows (black), or false with the reason (a
-    // screen that stands in for one the user asked for gives the reason for that one with true);
+    // screen that stands in for another gives the reason for that one with true);
     // close() once it is hidden, its tear-down going on in serve().
     virtual bool open(std::string& why) = 0;
     virtual void close() = 0;

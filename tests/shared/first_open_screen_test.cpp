@@ -63,23 +63,20 @@ struct Case {
     bool firstOpens, secondOpens;
     bool opened, secondServed;
     std::string why;
-    bool firstAsked = false;  // the user named the first screen
 };
 
 TEST(FirstOpenScreen, TheFirstThatOpensIsUsedAndServed) {
     const Case cases[] = {
         {"the window opens", true, false, true, false, ""},
-        {"no window: the terminal", false, true, true, true, ""},
+        {"no window: the terminal, and why not the window", false, true, true, true, "cannot"},
         {"neither: both reasons", false, false, false, true, "cannot; cannot"},
-        {"the asked-for window does not open: the terminal, and why", false, true, true, true, "cannot", true},
-        {"the asked-for window opens", true, false, true, false, "", true},
     };
     for (const Case& c : cases) {
         auto first = std::make_unique<FakeScreen>(c.firstOpens);
         auto second = std::make_unique<FakeScreen>(c.secondOpens);
         FakeScreen* one = first.get();
         FakeScreen* two = second.get();
-        FirstOpenScreen screen(std::move(first), std::move(second), c.firstAsked);
+        FirstOpenScreen screen(std::move(first), std::move(second));
         std::thread main([&] { screen.serve(); });
         std::string why;
         const bool opened = screen.open(why);

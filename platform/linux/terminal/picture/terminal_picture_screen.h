@@ -2,8 +2,9 @@
 // as half-block cells, or as sixel images where the terminal's device-attributes answer offers
 // them. The show's thread asks and hands frames over, as to the window; the main thread works
 // out and writes only what changed, at most 30 times a second (sixel also within a budget of
-// bytes), and a whole picture after a resize. The keys stay with the back end's terminal reader, except those typed while the
-// terminal is asked its attributes, which go to the queue from here.
+// bytes), and a whole picture after a resize. It draws on the back end's terminal and goes by
+// its record, asking the terminal its cell size and attributes the first time it opens; the
+// keys stay with the back end's reader.
 #pragma once
 
 #include <condition_variable>
@@ -18,7 +19,7 @@
 #include "platform/shared/offer_pace.h"
 #include "platform/shared/picture_screen.h"
 #include "platform/linux/terminal/picture/sixel_picture.h"
-#include "platform/linux/terminal/terminal_colours.h"
+#include "platform/linux/terminal/terminal_device.h"
 
 namespace tavik::platform {
 
@@ -28,7 +29,7 @@ inline constexpr int kPictureRows = 12;
 
 class TerminalPictureScreen final : public PictureScreen {
 public:
-    explicit TerminalPictureScreen(KeyQueue& keys);
+    explicit TerminalPictureScreen(TerminalDevice* terminal);  // null: there is none
     ~TerminalPictureScreen() override;
 
     bool open(std::string& why) override;
@@ -52,12 +53,11 @@ private:
 
     // The main thread.
     bool openHere(std::string& why);
-    void askTerminal();
     void closeHere();
     void draw(bool newFrame);  // also when the terminal's size changed
     void write(const std::string& bytes);
 
-    KeyQueue& keys_;
+    TerminalDevice* const terminal_;
 
     // Shared between the threads, under mutex_.
     std::mutex mutex_;
@@ -74,11 +74,7 @@ private:
     OfferPace pace_;
 
     // The main thread only.
-    int fd_ = -1;
-    bool asked_ = false, sixel_ = false, drawing_ = false;
-    int cellWidth_ = 0, cellHeight_ = 0;  // from the terminal's answer when its size has none
-    ColourDepth depth_ = ColourDepth::Ansi16;
-    CellRows cellRows_ = CellRows::Two;  // one where the locale's character set has no half blocks
+    bool drawing_ = false;
     std::unique_ptr<VideoMemory> picture_;
     bool havePicture_ = false;
     CellGrid shownCells_;
