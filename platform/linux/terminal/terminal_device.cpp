@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "platform/linux/process/descriptor_room.h"
+#include "platform/linux/process/start_failure.h"
 #include "platform/linux/process/signals.h"
 #include "platform/linux/process/write_all.h"
 
