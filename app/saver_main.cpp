@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/windows/gdi_screen.h"
+#include "platform/shared/screen_handover.h"
+#include "platform/windows/gdi_presenter.h"
 #include "platform/windows/scr_command_line.h"
 #include "platform/windows/speed_dialog.h"
 #include "platform/windows/user_settings.h"
@@ -56,7 +57,10 @@ int main(int argc, char** argv) {
     const platform::GdiKind kind =
         command.action == platform::ScrAction::Saver ? platform::GdiKind::Saver : platform::GdiKind::Preview;
     auto backend = platform::OpenWindowsHost(
-        [&](platform::KeyQueue& keys) { return std::make_unique<platform::GdiScreen>(keys, kind, command.window); },
+        [&](platform::KeyQueue& keys) {
+            return std::make_unique<platform::ScreenHandover>(
+                std::make_unique<platform::GdiPresenter>(keys, kind, command.window));
+        },
         platform::WindowsHostSettings{.speed = StoredSpeed(), .screenSaver = true});
     backend->run([&] { return RunProgram(CycleDriver, *backend); });
 }

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/windows/gdi_screen.h"
+#include "platform/shared/screen_handover.h"
+#include "platform/windows/gdi_presenter.h"
 #include "platform/windows/windows_host.h"
 #include "runtime/program.h"
 #include "show/driver.h"
@@ -34,7 +35,10 @@ int main(int argc, char** argv) {
             break;
     }
     auto backend = platform::OpenWindowsHost(
-        [](platform::KeyQueue& keys) { return std::make_unique<platform::GdiScreen>(keys, platform::GdiKind::Show); },
+        [](platform::KeyQueue& keys) {
+            return std::make_unique<platform::ScreenHandover>(
+                std::make_unique<platform::GdiPresenter>(keys, platform::GdiKind::Show));
+        },
         platform::WindowsHostSettings{.speed = options.speed});
     backend->run([&] { return RunProgram(ShowDriver, *backend); });
 }

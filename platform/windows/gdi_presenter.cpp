@@ -1,4 +1,4 @@
-#include "platform/windows/gdi_screen.h"
+#include "platform/windows/gdi_presenter.h"
 
 #include <windows.h>
 
@@ -12,7 +12,6 @@ namespace tavik::platform {
 namespace {
 
 constexpr wchar_t kClass[] = L"tavik";
-constexpr UINT kWake = WM_APP + 1;
 constexpr UINT_PTR kParentTimer = 1;
 constexpr UINT kParentCheckMs = 100;
 // The saver ends on a real move of the mouse, not on the first report of where it is, nor on
@@ -27,7 +26,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* screen = reinterpret_cast<GdiScreen*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* screen = reinterpret_cast<GdiPresenter*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!screen) return DefWindowProcW(window, message, wParam, lParam);
     return screen->handle(window, message, wParam, lParam);
 }
@@ -77,130 +76,56 @@ long long RefreshNanoseconds() {
 
 }  // namespace
 
-GdiScreen::GdiScreen(KeyQueue& keys, GdiKind kind, std::uintptr_t parent)
+GdiPresenter::GdiPresenter(KeyQueue& keys, GdiKind kind, std::uintptr_t parent)
     : keys_(keys),
       kind_(kind),
       parent_(parent),
-      mainThread_(GetCurrentThreadId()),
-      pending_(std::make_unique<Frame>()),
-      current_(std::make_unique<Frame>()),
+      thread_(GetCurrentThreadId()),
       bitmapInfo_(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)) {
-    // The main thread's message queue, before the show's thread posts to it.
+    // The thread's message queue, before another thread's wake() posts to it.
     MSG msg;
     PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
 }
 
-GdiScreen::~GdiScreen() = default;
-
-// ---- the show's thread
-
-bool GdiScreen::open(std::string& why) {
-    if (open_) return true;
-    std::unique_lock lock(mutex_);
-    const unsigned before = replies_;
-    requests_.open = true;
-    lock.unlock();
-    post({});
-    lock.lock();
-    replied_.wait(lock, [&] { return replies_ != before; });
-    open_ = openResult_;
-    if (!open_) why = openWhy_;
-    pace_.start(std::chrono::nanoseconds(refresh_));
-    return open_;
+bool GdiPresenter::open(std::string& why) {
+    if (!makeWindows(why)) return false;
+    refresh_ = std::chrono::nanoseconds(RefreshNanoseconds());
+    if (kind_ != GdiKind::Show) refresh_ = std::max(refresh_, std::chrono::nanoseconds(kSaverFrameNanoseconds));
+    return true;
 }
 
-void GdiScreen::close() {
-    if (!open_) return;
-    open_ = false;
-    std::unique_lock lock(mutex_);
-    const unsigned before = replies_;
-    requests_.close = true;
-    framePending_ = false;
-    lock.unlock();
-    post({});
-    lock.lock();
-    replied_.wait(lock, [&] { return replies_ != before; });
-}
+void GdiPresenter::wake() { PostThreadMessageW(thread_, WM_NULL, 0, 0); }
 
-void GdiScreen::offer(const VideoMemory& video, SteadyTime now) {
-    if (!open_ || !pace_.due(now)) return;
-    {
-        const std::lock_guard lock(mutex_);
-        pending_->copyFrom(video);
-        framePending_ = true;
-    }
-    post({});
-    pace_.offered(now);
-}
-
-SteadyTime GdiScreen::nextOffer() const { return open_ ? pace_.next() : SteadyTime::max(); }
-
-void GdiScreen::stop() { post({.stop = true}); }
-
-void GdiScreen::post(const Requests& add) {
-    {
-        const std::lock_guard lock(mutex_);
-        requests_.open |= add.open;
-        requests_.close |= add.close;
-        requests_.stop |= add.stop;
-    }
-    PostThreadMessageW(mainThread_, kWake, 0, 0);
-}
-
-void GdiScreen::reply() {
-    ++replies_;
-    replied_.notify_all();
-}
-
-// ---- the main thread
-
-void GdiScreen::serve() {
+void GdiPresenter::pump(std::chrono::milliseconds timeout) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::max<long long>(timeout.count(), 0)), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.hwnd || msg.message != kWake) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            continue;
-        }
-        std::unique_lock lock(mutex_);
-        const Requests work = requests_;
-        requests_ = {};
-        const bool frame = framePending_;
-        if (frame) {
-            std::swap(pending_, current_);
-            framePending_ = false;
-        }
-        lock.unlock();
-        if (work.stop) return;
-        if (work.close) {
-            hideWindows();
-            const std::lock_guard replyLock(mutex_);
-            reply();
-        }
-        if (work.open) {
-            std::string why;
-            const bool ok = openWindows(why);
-            const std::lock_guard replyLock(mutex_);
-            openResult_ = ok;
-            openWhy_ = why;
-            refresh_ = RefreshNanoseconds();
-            if (kind_ != GdiKind::Show) refresh_ = std::max(refresh_, kSaverFrameNanoseconds);
-            reply();
-        }
-        if (frame && shown_) {
-            haveFrame_ = true;
-            present(false);
-        }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!msg.hwnd) continue;  // a wake()
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
-bool GdiScreen::openWindows(std::string& why) {
+ScreenSize GdiPresenter::size() const {
+    ScreenSize size;
+    RECT client{};
+    if (picture_ && GetClientRect(static_cast<HWND>(picture_), &client)) size.width = client.right, size.height = client.bottom;
+    size.refresh = refresh_;
+    return size;
+}
+
+void GdiPresenter::present(const Frame& frame, const Frame*) {
+    shown_ = &frame;
+    if (visible_) draw(false);
+}
+
+bool GdiPresenter::makeWindows(std::string& why) {
     if (picture_) {
         for (void* w : black_) ShowWindow(static_cast<HWND>(w), SW_SHOWNOACTIVATE);
         ShowWindow(static_cast<HWND>(picture_), SW_SHOW);
         SetForegroundWindow(static_cast<HWND>(picture_));
-        shown_ = true;
-        haveFrame_ = false;
+        visible_ = true;
         InvalidateRect(static_cast<HWND>(picture_), nullptr, TRUE);
         return true;
     }
@@ -236,70 +161,64 @@ bool GdiScreen::openWindows(std::string& why) {
             ShowWindow(static_cast<HWND>(picture_), SW_SHOW);
             SetForegroundWindow(static_cast<HWND>(picture_));
             SetFocus(static_cast<HWND>(picture_));
-            ShowCursor(FALSE);
         }
     }
     if (!picture_) {
         why = "cannot make the window (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
+    visible_ = true;
     UpdateWindow(static_cast<HWND>(picture_));
-    shown_ = true;
     return true;
 }
 
-void GdiScreen::hideWindows() {
+void GdiPresenter::close() {
+    shown_ = nullptr;
+    visible_ = false;
+    translator_ = VkTranslator{};
     if (!picture_) return;
     ShowWindow(static_cast<HWND>(picture_), SW_HIDE);
     for (void* w : black_) ShowWindow(static_cast<HWND>(w), SW_HIDE);
-    shown_ = false;
-    haveFrame_ = false;
-    translator_ = VkTranslator{};
 }
 
-void GdiScreen::shutDown() {
-    if (!picture_) return;
-    hideWindows();
-    if (kind_ != GdiKind::Preview) ShowCursor(TRUE);
-}
-
-void GdiScreen::present(bool whole) {
-    if (!picture_ || !haveFrame_ || current_->width == 0) return;
+void GdiPresenter::draw(bool border) {
+    if (!picture_ || !shown_ || shown_->width == 0) return;
+    const Frame& frame = *shown_;
     const HWND window = static_cast<HWND>(picture_);
     RECT client{};
     GetClientRect(window, &client);
     const PixelRect area = PictureArea(client.right, client.bottom);
     auto* info = reinterpret_cast<BITMAPINFO*>(bitmapInfo_.data());
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info->bmiHeader.biWidth = current_->width;
-    info->bmiHeader.biHeight = -current_->height;  // top row first
+    info->bmiHeader.biWidth = frame.width;
+    info->bmiHeader.biHeight = -frame.height;  // top row first
     info->bmiHeader.biPlanes = 1;
     info->bmiHeader.biBitCount = 8;
     info->bmiHeader.biCompression = BI_RGB;
     info->bmiHeader.biClrUsed = 256;
     for (int i = 0; i < 256; ++i) {
-        const Rgb6 c = current_->palette[i];
+        const Rgb6 c = frame.palette[i];
         info->bmiColors[i] = RGBQUAD{Level8(c.b), Level8(c.g), Level8(c.r), 0};
     }
     const HDC dc = GetDC(window);
-    if (whole) {
+    if (border) {
         RECT all = client;
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, area.x, area.y, area.w, area.h, 0, 0, current_->width, current_->height,
-                  current_->pixels.data(), info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, area.x, area.y, area.w, area.h, 0, 0, frame.width, frame.height,
+                  frame.pixels.data(), info, DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(window, dc);
 }
 
-void GdiScreen::paint(void* window) {
+void GdiPresenter::paint(void* window) {
     PAINTSTRUCT ps;
     BeginPaint(static_cast<HWND>(window), &ps);
     EndPaint(static_cast<HWND>(window), &ps);
-    if (window == picture_) present(true);
+    if (window == picture_) draw(true);
 }
 
-void GdiScreen::followParent() {
+void GdiPresenter::followParent() {
     const HWND parent = reinterpret_cast<HWND>(parent_);
     RECT r{};
     if (!IsWindow(parent) || !GetClientRect(parent, &r)) {
@@ -311,7 +230,7 @@ void GdiScreen::followParent() {
     MoveWindow(static_cast<HWND>(picture_), 0, 0, r.right, r.bottom, TRUE);
 }
 
-void GdiScreen::keyDown(std::uintptr_t wParam, std::intptr_t lParam) {
+void GdiPresenter::keyDown(std::uintptr_t wParam, std::intptr_t lParam) {
     VkStroke stroke;
     stroke.vk = static_cast<int>(wParam);
     stroke.scan = static_cast<std::uint8_t>((lParam >> 16) & 0xFF);
@@ -328,7 +247,7 @@ void GdiScreen::keyDown(std::uintptr_t wParam, std::intptr_t lParam) {
     if (kind_ == GdiKind::Saver && out.empty()) keys_.pushClose();
 }
 
-void GdiScreen::mouseMoved(std::intptr_t lParam) {
+void GdiPresenter::mouseMoved(std::intptr_t lParam) {
     const int x = static_cast<short>(lParam & 0xFFFF), y = static_cast<short>((lParam >> 16) & 0xFFFF);
     if (!mouseSeen_) {
         mouseSeen_ = true;
@@ -338,7 +257,7 @@ void GdiScreen::mouseMoved(std::intptr_t lParam) {
     if (std::abs(x - mouseX_) > kMouseSlack || std::abs(y - mouseY_) > kMouseSlack) keys_.pushClose();
 }
 
-std::intptr_t GdiScreen::handle(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+std::intptr_t GdiPresenter::handle(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     const HWND w = static_cast<HWND>(window);
     switch (message) {
         case WM_PAINT:
