@@ -40,12 +40,17 @@ NO_DISPLAY_99 = b"tavik: cannot open the graphics window: there is no display 99
 
 # name: (answers to the cell-size and attributes queries (None: none), how the picture is drawn,
 # what is typed before the start, the arguments, whether an X display is there, the address
-# space allowed (MB; None: no limit)).
+# space allowed (MB; None: no limit), the window size in cells (COLUMNS x ROWS unless given)).
 PTY_ROWS = {
     "sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel"),
     "huge-cell": dict(cell=b"\x1b[6;99999;99999t", attributes=VT340, drawn="cells", memory=2048),
     "junk-answers": dict(cell=b"\x1b[6;;t\x1b[6;16", attributes=b"\x1b[?6x\x1b[?;c\x1bP\x07zz", drawn="cells"),
     "no-answer": dict(cell=None, attributes=None, drawn="cells"),
+    # A window size no terminal has: the picture in a block of a size one can have, centred.
+    "huge-window": dict(cell=None, attributes=VT220, drawn="cells", size=(65535, 65535), memory=2048),
+    # Offered sixel with a believable cell, but not at 65535 cells a side.
+    "huge-window-sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="cells", size=(65535, 65535),
+                              memory=2048),
     "enter-typed-ahead": dict(cell=None, attributes=VT220, drawn="cells", typed_ahead=b"\r"),
     "no-display-99": dict(cell=None, attributes=VT220, drawn="cells", args=["--display-index", "99"],
                           display=True),
@@ -74,7 +79,8 @@ class PtyRun:
                 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
             os.execve(tavik, [tavik, *row.get("args", [])], env)
         os.close(go_read)
-        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        columns, rows = row.get("size", (COLUMNS, ROWS))
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         if row.get("typed_ahead"):
             os.write(self.master, row["typed_ahead"])
             time.sleep(0.2)  # in the cooked terminal's line before the program starts

@@ -28,6 +28,7 @@ struct HalfBlockCell {
 struct CellGrid {
     int columns = 0, rows = 0;
     std::vector<HalfBlockCell> cells;  // row-major
+    int left = 0, top = 0;  // cells of the terminal before the grid, at the left and top
 
     const HalfBlockCell& at(int column, int row) const { return cells[row * columns + column]; }
 };

@@ -48,7 +48,7 @@ void AppendNumber(std::string& out, unsigned v) {
 class Writer {
 public:
     Writer(const CellGrid& grid, ColourDepth depth, std::string& out)
-        : columns_(grid.columns), depth_(depth), out_(out) {}
+        : columns_(grid.columns), left_(grid.left), top_(grid.top), depth_(depth), out_(out) {}
 
     void cell(int column, int row, Shown upper, Shown lower) {
         moveTo(column, row);
@@ -86,9 +86,9 @@ private:
             if (column - cursorColumn_ > 1) AppendNumber(out_, column - cursorColumn_);
             out_ += 'C';
         } else {
-            AppendNumber(out_, row + 1);
+            AppendNumber(out_, top_ + row + 1);
             out_ += ';';
-            AppendNumber(out_, column + 1);
+            AppendNumber(out_, left_ + column + 1);
             out_ += 'H';
         }
         cursorRow_ = row;
@@ -112,7 +112,7 @@ private:
         AppendSgrColour(out_, depth_, c, background);  // Monochrome, not for pictures: as the 16
     }
 
-    int columns_;
+    int columns_, left_, top_;
     ColourDepth depth_;
     std::string& out_;
     int cursorRow_ = -1, cursorColumn_ = -1;  // -1: not known
@@ -165,7 +165,8 @@ std::vector<Change> InColourGroups(const std::vector<Change>& changes) {
 }  // namespace
 
 std::string CellUpdate(const CellGrid& shown, const CellGrid& now, ColourDepth depth) {
-    const bool redraw = shown.columns != now.columns || shown.rows != now.rows;
+    const bool redraw = shown.columns != now.columns || shown.rows != now.rows || shown.left != now.left ||
+                        shown.top != now.top;
     Quantise quantise(depth);
     std::vector<Change> changes;
     for (int row = 0; row < now.rows; ++row)
@@ -184,6 +185,12 @@ std::string CellUpdate(const CellGrid& shown, const CellGrid& now, ColourDepth d
     Writer writer(now, depth, out);
     for (const Change& c : InColourGroups(changes)) writer.cell(c.column, c.row, c.upper, c.lower);
     return out;
+}
+
+std::string EraseToBlack(ColourDepth depth) {
+    std::string out = "\x1b[0;";
+    AppendSgrColour(out, depth, Quantise(depth)(0x000000), true);
+    return out + "m\x1b[2J\x1b[0m";
 }
 
 }  // namespace tavik::platform

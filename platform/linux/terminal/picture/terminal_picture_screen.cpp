@@ -199,8 +199,17 @@ void TerminalPictureScreen::draw(bool newFrame) {
         sixelWaiting_.clear();
         return;
     }
-    CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows, CellRowsFor(facts.utf8));
-    write(CellUpdate(shownCells_, now, facts.pictureDepth));
+    const int columns = std::min(size.columns, kLargestPictureColumns);
+    const int rows = std::min(size.rows, kLargestPictureRows);
+    CellGrid now = MakeCellGrid(*picture_, columns, rows, CellRowsFor(facts.utf8));
+    now.left = (size.columns - columns) / 2;
+    now.top = (size.rows - rows) / 2;
+    std::string bytes;
+    // A block that moved or shrank leaves cells of the old one outside it.
+    const bool moved = now.columns != shownCells_.columns || now.rows != shownCells_.rows ||
+                       now.left != shownCells_.left || now.top != shownCells_.top;
+    if (moved && (columns < size.columns || rows < size.rows)) bytes = EraseToBlack(facts.pictureDepth);
+    write(bytes + CellUpdate(shownCells_, now, facts.pictureDepth));
     shownCells_ = std::move(now);
 }
 

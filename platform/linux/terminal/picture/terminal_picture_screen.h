@@ -26,6 +26,12 @@ namespace tavik::platform {
 // The smallest terminal that holds a picture.
 inline constexpr int kPictureColumns = 40;
 inline constexpr int kPictureRows = 12;
+// The largest block of cells the picture is drawn in, centred in a terminal that says it is
+// larger: 8192 pixels a side (the largest terminal a cell size is believed for) at the usual
+// 8x16 cell. An 8K monitor is 960x270 such cells; a terminal that says it is 65535 cells a side
+// then costs megabytes, not gigabytes.
+inline constexpr int kLargestPictureColumns = 1024;
+inline constexpr int kLargestPictureRows = 512;
 
 class TerminalPictureScreen final : public PictureScreen {
 public:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,25 @@ TEST(CellWriter, OneChangedCellIsAMoveItsColoursAndTheBlock) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CellUpdate(before, after, c.depth), "\x1b[3;6H" + c.colours + kUpper) << int(c.depth);
+}
+
+// A grid placed inside a larger terminal: moves count from the terminal's corner, and a grid
+// that moved is drawn whole at its new place.
+TEST(CellWriter, AGridAtAPlaceOfTheTerminal) {
+    CellGrid before = Grid(10, 4);
+    before.left = 100, before.top = 50;
+    CellGrid after = before;
+    Set(after, 5, 2, {0xAA0000, 0x0000AA});
+    EXPECT_EQ(CellUpdate(before, after, ColourDepth::Ansi16), "\x1b[53;106H\x1b[31;44m" + kUpper);
+    CellGrid moved = before;
+    moved.left = 101;
+    const std::string bytes = CellUpdate(before, moved, ColourDepth::Ansi16);
+    EXPECT_EQ(bytes.find("\x1b[51;102H"), 4u) << bytes;  // after the attributes' reset
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), ' '), 40) << bytes;
+    // Around it, the black its cells are drawn with.
+    EXPECT_EQ(EraseToBlack(ColourDepth::TrueColour), "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m");
+    EXPECT_EQ(EraseToBlack(ColourDepth::Ansi256), "\x1b[0;48;5;16m\x1b[2J\x1b[0m");
+    EXPECT_EQ(EraseToBlack(ColourDepth::Ansi16), "\x1b[0;40m\x1b[2J\x1b[0m");
 }
 
 TEST(CellWriter, MovesOnlyWhereTheNextCellIsNotUnderTheCursor) {
