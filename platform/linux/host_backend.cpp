@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/adapter_pace.h"
@@ -87,9 +88,7 @@ public:
         }
         if (!reportedNoDisplay_) {
             // The report on standard output says only that the mode was refused; this says why.
-            const std::string line = "tavik: cannot open the graphics window: " + why + "\n";
-            WriteAll(STDERR_FILENO, line);
-            if (stderrOnTerminal_) text_.noticeWritten(*video_, line);
+            notice("tavik: cannot open the graphics window: " + why + "\n");
             reportedNoDisplay_ = true;
         }
         return false;
@@ -194,10 +193,15 @@ public:
     }
     bool stdoutIsConsole() override { return console_.stdoutIsConsole(); }
     std::optional<std::string> readInputLine() override {
-        return console_.readLine([this] { checkSignals(); });
+        auto line = console_.readLine([this] { checkSignals(); });
+        if (!line && console_.failure()) notice(UnreadableInputLine(console_.failure()));
+        return line;
     }
     void writeOutput(std::string_view bytes) override {
         if (!stdoutOnTerminal_) return console_.write(bytes);
+        // Over the pictures it is seen while a key is awaited, and erased when they close: it
+        // comes again once the terminal is given back.
+        if (picturesOnTerminal()) holdToEnd(STDOUT_FILENO, bytes);
         // Through the terminal's own descriptor, which never blocks: standard output's is the
         // shell's too, and a terminal that stops reading would hold the end up on it.
         terminal_->write(bytes);
@@ -223,7 +227,22 @@ private:
         text_.restore(*video_, shown_ == DisplayMode::Text, ending_.signal != 0);
         signals_.forgetTerminal();
         const std::lock_guard lock(noticesMutex_);
-        WriteAll(STDERR_FILENO, noticesAtEnd_);
+        for (const auto& [fd, bytes] : heldToEnd_) WriteAll(fd, bytes);
+    }
+
+    bool picturesOnTerminal() const { return screen_->isOpen() && screen_->drawsOnTerminal(); }
+
+    void holdToEnd(int fd, std::string_view bytes) {
+        const std::lock_guard lock(noticesMutex_);
+        heldToEnd_.emplace_back(fd, bytes);
+    }
+
+    // A line on standard error that stays readable: on a terminal that shows the pictures, once
+    // it is given back; else at once, the text screen drawn below it.
+    void notice(const std::string& line) {
+        if (stderrOnTerminal_ && picturesOnTerminal()) return holdToEnd(STDERR_FILENO, line);
+        WriteAll(STDERR_FILENO, line);
+        if (stderrOnTerminal_) text_.noticeWritten(*video_, line);
     }
 
     // While the modelled adapter is ahead of real time: frames and keys go on.
@@ -248,8 +267,7 @@ private:
             const std::string line = "tavik: cannot open the graphics window: " + why +
                                      "; the pictures are drawn in the terminal\n";
             if (stderrOnTerminal_) {
-                const std::lock_guard lock(noticesMutex_);
-                noticesAtEnd_ += line;
+                holdToEnd(STDERR_FILENO, line);
             } else {
                 WriteAll(STDERR_FILENO, line);
             }
@@ -353,7 +371,7 @@ private:
 
     Ending ending_;  // the main thread's, once the screen is served
     std::mutex noticesMutex_;
-    std::string noticesAtEnd_;
+    std::vector<std::pair<int, std::string>> heldToEnd_;  // descriptor, bytes
 };
 
 }  // namespace

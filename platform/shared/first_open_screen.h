@@ -18,6 +18,7 @@ public:
     bool open(std::string& why) override;
     void close() override { chosen().close(); }
     bool isOpen() const override { return chosen().isOpen(); }
+    bool drawsOnTerminal() const override { return chosen().drawsOnTerminal(); }
     void markChanged() override { chosen().markChanged(); }
     void offer(const VideoMemory& video, SteadyTime now) override { chosen().offer(video, now); }
     SteadyTime nextOffer() const override { return chosen().nextOffer(); }

@@ -22,6 +22,8 @@ public:
     virtual bool open(std::string& why) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Show thread: whether, open, it draws on the terminal, over whatever else is written there.
+    virtual bool drawsOnTerminal() const { return false; }
     // The picture changed; offer() hands a copy of `video` over when one is due (at most once
     // a refresh) and goes on at once. nextOffer() is when that can next happen.
     virtual void markChanged() = 0;

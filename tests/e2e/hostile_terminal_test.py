@@ -7,9 +7,11 @@ no answer at all) and may have an Enter typed before the program starts: the pic
 (as cells, or sixel at a believable size), an Enter ends the intro, a key ends the cycle, the
 farewell comes and the exit code is 0. The peak memory of each run is printed, not asserted.
 
-In tmux, where what the terminal shows can be read back: the reason for the refused graphics
-mode on standard error stays readable and the shell's prompt comes after it, with standard output
-redirected, and in a 30x10 terminal where it wraps.
+In tmux, where what the terminal shows can be read back: the reason on standard error stays
+readable and the shell's prompt comes after it: for the refused graphics mode with standard
+output redirected, and in a 30x10 terminal where it wraps; for standard input that cannot be
+read, while the pictures are drawn on the terminal. And a report given over the pictures is
+seen while its key is awaited, and again on the text screen once the terminal is given back.
 
 Usage: hostile_terminal_test.py TAVIK ROW
 """
@@ -197,12 +199,19 @@ def pty_row(tavik, name):
     shutil.rmtree(work, ignore_errors=True)
 
 
-REASON = "tavik: cannot open the graphics window: "
-# name: (the terminal's size, the command after the program's name).
+GRAPHICS_REASON = ("tavik: cannot open the graphics window: ", r".+; [a-z0-9 ]+")
+# name: (the terminal's size, the command after the program's name, the reason (its start and
+# the pattern of the rest; None: none), what the terminal shows after it (the last before the
+# prompt), and whether a key is asked for ("break": after a Ctrl-C over the pictures)).
 TMUX_ROWS = {
-    "reason-stdout-redirected": ((80, 25), " >{work}/out"),
-    "reason-stdout-redirected-30x10": ((30, 10), " >{work}/out"),
-    "reason-wrapped-30x10": ((30, 10), ""),
+    "reason-stdout-redirected": ((80, 25), " >{work}/out", GRAPHICS_REASON, [], False),
+    "reason-stdout-redirected-30x10": ((30, 10), " >{work}/out", GRAPHICS_REASON, [], False),
+    "reason-wrapped-30x10": ((30, 10), "", GRAPHICS_REASON, ["Illegal function call", "Hit any key"], True),
+    # Read while the pictures are drawn on the terminal: the reason and the report after them.
+    "reason-stdin-unreadable": ((80, 25), " </", ("tavik: standard input cannot be read: ", "Is a directory"),
+                                ["Input past end of file in module TAVIK"], False),
+    # The report over the pictures while its key is awaited, and on the text screen after them.
+    "break-over-pictures": ((80, 25), "", None, ["*Break*", "Hit any key to return to system"], "break"),
 }
 
 
@@ -217,35 +226,47 @@ class RedirectedRun(Run):
         terminal.keys("Enter")
 
 
+def after_the_reason(lines, columns, start, rest_of_reason):
+    """The lines after the reason, which wraps at the terminal's width: its rows run on, each
+    whole but the last."""
+    screen = "\n".join(lines)
+    top = next((i for i, line in enumerate(lines) if line.startswith(start[:columns])), None)
+    check(top is not None, "the reason's start is not on the terminal:\n" + screen)
+    reason, i = "", top
+    while len(lines[i]) == columns and i + 1 < len(lines):
+        reason += lines[i]
+        i += 1
+    reason += lines[i]
+    check(re.fullmatch(re.escape(start) + rest_of_reason, reason), "the reason is not whole:\n" + screen)
+    return lines[i + 1:]
+
+
 def tmux_row(tavik, name):
-    (columns, rows), redirect = TMUX_ROWS[name]
+    (columns, rows), command, reason_pattern, after, asks_key = TMUX_ROWS[name]
     require_tools("tmux")
     work = workdir("hostile-tmux")
     terminal = Terminal(work, clean_environment(), rows=rows, columns=columns)
     try:
-        run = RedirectedRun(tavik, work, terminal, redirect.format(work=shlex.quote(work)))
-        if not redirect:
+        run = RedirectedRun(tavik, work, terminal, command.format(work=shlex.quote(work)))
+        if asks_key == "break":
+            wait_until("the pictures", lambda: "\u2580" in terminal.screen(), 10)
+            terminal.keys("C-c")
+        if asks_key:
             wait_until("the key prompt", lambda: "Hit any key" in terminal.screen().replace("\n", ""), 10)
             run.press_until_end(lambda: terminal.type("x"))
         code, _ = run.wait_end()
         check(code == 0, f"exit code {code}")
         lines = terminal.lines()
         screen = "\n".join(lines)
-        # The reason wraps at the terminal's width: its rows run on, each whole but the last.
-        top = next((i for i, line in enumerate(lines) if line.startswith(REASON[:columns])), None)
-        check(top is not None, "the reason's start is not on the terminal:\n" + screen)
-        reason, i = "", top
-        while len(lines[i]) == columns and i + 1 < len(lines):
-            reason += lines[i]
-            i += 1
-        reason += lines[i]
-        check(re.fullmatch(re.escape(REASON) + r".+; [a-z0-9 ]+", reason), "the reason is not whole:\n" + screen)
-        rest = lines[i + 1:]
-        if not redirect:
+        if reason_pattern:
+            rest = after_the_reason(lines, columns, *reason_pattern)
+        else:
+            check(lines[0] == after[0], "the report is not at the top:\n" + screen)
+            rest = lines
+        if after:
             text = "".join(rest)
-            check("Illegal function call" in text and "Hit any key" in text, "no report after the reason:\n" + screen)
-            rest = rest[next(j for j, line in enumerate(rest) if line.startswith("Hit any") or "Hit any" in
-                             "".join(rest[:j + 1])) + 1:]
+            check(all(t in text for t in after), "not all of " + repr(after) + " on the terminal:\n" + screen)
+            rest = rest[next(j for j in range(len(rest)) if after[-1] in "".join(rest[:j + 1])) + 1:]
         check(rest and rest[0].startswith("$"), "the shell's prompt is not on the line after the text:\n" + screen)
     finally:
         terminal.stop()

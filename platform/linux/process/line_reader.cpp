@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/linux/process/descriptor_room.h"
-#include "platform/linux/process/write_all.h"
 
 namespace tavik::platform {
 
@@ -41,8 +40,8 @@ std::optional<std::string> LineReader::next(const std::function<void()>& afterRe
     }
 }
 
-void ReportUnreadableInput(int error) {
-    WriteAll(STDERR_FILENO, "tavik: standard input cannot be read: " + CauseOf(error) + "\n");
+std::string UnreadableInputLine(int error) {
+    return "tavik: standard input cannot be read: " + CauseOf(error) + "\n";
 }
 
 }  // namespace tavik::platform

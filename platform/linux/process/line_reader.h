@@ -31,7 +31,7 @@ private:
     int failure_ = 0;
 };
 
-// One line on standard error: standard input failed with `error` and cannot be read.
-void ReportUnreadableInput(int error);
+// The line for standard error: standard input failed with `error` and cannot be read.
+std::string UnreadableInputLine(int error);
 
 }  // namespace tavik::platform

@@ -13,9 +13,7 @@ bool RedirectedConsole::stdinIsConsole() const { return ::isatty(STDIN_FILENO) =
 bool RedirectedConsole::stdoutIsConsole() const { return ::isatty(STDOUT_FILENO) == 1; }
 
 std::optional<std::string> RedirectedConsole::readLine(const std::function<void()>& afterRead) {
-    auto line = stdinLines_.next(afterRead);
-    if (!line && stdinLines_.failure()) ReportUnreadableInput(stdinLines_.failure());
-    return line;
+    return stdinLines_.next(afterRead);
 }
 
 void RedirectedConsole::write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }

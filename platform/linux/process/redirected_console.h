@@ -18,8 +18,9 @@ public:
     bool stdinIsConsole() const;
     bool stdoutIsConsole() const;
     // One line of standard input, cut to the services' longest; `afterRead` as LineReader has it.
-    // Input that fails (a directory) ends as at its end, with the cause on standard error.
+    // Input that fails (a directory) ends as at its end; failure() is then its error.
     std::optional<std::string> readLine(const std::function<void()>& afterRead);
+    int failure() const { return stdinLines_.failure(); }
     void write(std::string_view bytes);
 
 private:

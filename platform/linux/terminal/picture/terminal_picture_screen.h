@@ -41,6 +41,7 @@ public:
     bool open(std::string& why) override;
     void close() override;
     bool isOpen() const override { return open_; }
+    bool drawsOnTerminal() const override { return open_; }
     void markChanged() override { pace_.markChanged(); }
     void offer(const VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override;
