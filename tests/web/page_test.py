@@ -6,9 +6,10 @@ One scenario a run, the page over HTTP from 127.0.0.1 or from a file:// URL.
 
 show: the intro's red bars and text in the canvas, a typed line and Enter, the cycle's colours, a
 key, the farewell's lines in #text-screen as the native runner has them, exit code 0 in #status,
-no request but the page's own file; run again from the status. escape-comma: Esc and a comma in the line, Esc ends the
-cycle. resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and
-keys do not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
+no request but the page's own file, no console output; then run again from the status.
+escape-comma: Esc and a comma in the line, Esc ends the cycle, a reload runs it afresh.
+resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and keys do
+not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
 no-webassembly: a clear message, and nothing on the console.
 figures: printed, not asserted.
 """
@@ -183,6 +184,10 @@ def escape_comma(page, headless):
         wait_until("the end", lambda: ended(browser, 0), 10)
         expected = native_text_screen(headless, r"ab\x1bx,y\rz\r\x1b")
         check(element(browser, "text-screen").split("\n")[:25] == expected, "the farewell is not the native one")
+        # The browser's reload runs the program afresh.
+        browser.call("Page.reload")
+        wait_until("the intro after a reload", lambda: evaluate_while_loading(browser, "document.readyState") ==
+                   "complete" and not element(browser, "status") and intro_bars(browser), 10)
     main_of(body)
 
 
