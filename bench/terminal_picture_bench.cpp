@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/pass_items.h"
@@ -168,17 +169,18 @@ Encode HalfBlocks(int columns, int rows, platform::ColourDepth depth) {
     };
 }
 
-// Within the budget the terminal screen keeps: a sample it does not allow is not sent.
+// Within the budget the terminal screen keeps: images wait for it, and none are made meanwhile.
 Encode Sixel(platform::TerminalPixels terminal) {
     auto picture = std::make_shared<platform::SixelPicture>();
     auto budget = std::make_shared<platform::ByteBudget>(platform::kSixelBytesPerSecond, platform::kSixelBurst);
+    auto waiting = std::make_shared<std::size_t>(0);
     return [=](const platform::VideoMemory& video, double seconds) -> std::size_t {
         const platform::SteadyTime now{std::chrono::duration_cast<platform::SteadyTime::duration>(
             std::chrono::duration<double>(seconds + 1))};
-        if (!budget->allows(now)) return 0;
-        const std::size_t bytes = picture->update(video, terminal).size();
-        budget->spent(bytes, now);
-        return bytes;
+        if (*waiting == 0) *waiting = picture->update(video, terminal).size();
+        if (!budget->allows(*waiting, now)) return 0;
+        budget->spent(*waiting);
+        return std::exchange(*waiting, 0);
     };
 }
 

@@ -120,7 +120,9 @@ def body(tavik, headless_tool, name, work, x):
 
     w = shlex.quote(work)
     # The program has no display: it must find the terminal by itself.
-    script = (f"python3 -c {shlex.quote(SIZE)} >{w}/size; stty -g >{w}/before; "
+    # A Wayland terminal may start at 80x24 and get its size a moment later.
+    script = (f"until [ \"$(stty size)\" = '{ROWS} {COLUMNS}' ]; do sleep 0.05; done; "
+              f"python3 -c {shlex.quote(SIZE)} >{w}/size.new; mv {w}/size.new {w}/size; stty -g >{w}/before; "
               f"env -u DISPLAY -u WAYLAND_DISPLAY {shlex.quote(tavik)}; echo $? >{w}/rc; "
               f"stty -g >{w}/after; touch {w}/done; sleep 60")
     weston = Weston(work, x) if wayland else None
@@ -181,17 +183,22 @@ def body(tavik, headless_tool, name, work, x):
             return shot if not last["problems"] else None
 
         # A key can reach weston before it gives the terminal the keyboard: Enter again, seconds
-        # apart, until the cycle shows (the intro takes the first and starts the cycle at once).
-        deadline = time.monotonic() + 90
+        # apart, until the intro's picture changes (a second Enter in the cycle would end it).
+        intro_area = shot.crop(area)
+        deadline = time.monotonic() + 60
         while True:
             x.key("Return")
             try:
-                shot = wait_until("the pattern cycle", cycle, 10)
+                wait_until("the intro's end", lambda: snapped(x.screenshot()).crop(area).red != intro_area.red, 8)
                 break
-            except TestFailure as failure:
+            except TestFailure:
                 if time.monotonic() > deadline:
-                    last["shot"].save_png(os.path.join(work, "cycle-last.png"))
-                    raise TestFailure(f"{failure}: " + "; ".join(last["problems"][:6]))
+                    raise
+        try:
+            shot = wait_until("the pattern cycle", cycle, 60)
+        except TestFailure as failure:
+            last["shot"].save_png(os.path.join(work, "cycle-last.png"))
+            raise TestFailure(f"{failure}: " + "; ".join(last["problems"][:6]))
         shot.save_png(os.path.join(work, "cycle.png"))
         x.key("x")
         wait_until("the end", lambda: os.path.exists(os.path.join(work, "done")), 20)

@@ -158,6 +158,7 @@ bool TerminalPictureScreen::openHere(std::string& why) {
     havePicture_ = false;
     shownCells_ = {};
     sixelPicture_->forget();
+    sixelWaiting_.clear();
     shape_ = {};
     seen_ = {};
     return true;
@@ -180,20 +181,22 @@ void TerminalPictureScreen::draw(bool newFrame) {
         if (block != shape_) {
             write(std::string(kBlackScreen));
             sixelPicture_->forget();
+            sixelWaiting_.clear();
             shape_ = block;
         }
-        const SteadyTime now = std::chrono::steady_clock::now();
-        if (!sixelBudget_.allows(now)) {
-            sixelOwed_ = true;
-            return;
+        // The images made last wait for the budget before any others are made.
+        if (sixelWaiting_.empty()) {
+            sixelWaiting_ = sixelPicture_->update(*picture_, block);
+            // Some terminals blank the cells below an image to their own background: the free
+            // rows are made black again.
+            if (!sixelWaiting_.empty())
+                sixelWaiting_ += "\x1b[" + std::to_string(block.rows + 1) + ";1H\x1b[48;5;16m\x1b[J\x1b[0m";
         }
-        sixelOwed_ = false;
-        std::string bytes = sixelPicture_->update(*picture_, block);
-        // Some terminals blank the cells below an image to their own background: the free rows
-        // are made black again.
-        if (!bytes.empty()) bytes += "\x1b[" + std::to_string(block.rows + 1) + ";1H\x1b[48;5;16m\x1b[J\x1b[0m";
-        sixelBudget_.spent(bytes.size(), now);
-        write(bytes);
+        sixelOwed_ = !sixelBudget_.allows(sixelWaiting_.size(), std::chrono::steady_clock::now());
+        if (sixelOwed_) return;
+        sixelBudget_.spent(sixelWaiting_.size());
+        write(sixelWaiting_);
+        sixelWaiting_.clear();
         return;
     }
     CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows, CellRowsFor(facts.utf8));

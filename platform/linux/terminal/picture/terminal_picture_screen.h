@@ -80,7 +80,8 @@ private:
     CellGrid shownCells_;
     std::unique_ptr<SixelPicture> sixelPicture_;
     ByteBudget sixelBudget_{kSixelBytesPerSecond, kSixelBurst};
-    bool sixelOwed_ = false;  // a picture waits for the budget
+    std::string sixelWaiting_;  // images made, not yet allowed by the budget
+    bool sixelOwed_ = false;    // something waits for the budget
     TerminalPixels shape_{};
     TerminalPixels seen_{};  // the terminal's size at the last drawing
 };
