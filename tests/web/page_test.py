@@ -6,7 +6,8 @@ One scenario a run, the page over HTTP from 127.0.0.1 or from a file:// URL.
 
 show: the intro's red bars and text in the canvas, a typed line and Enter, the cycle's colours, a
 key, the farewell's lines in #text-screen as the native runner has them, exit code 0 in #status,
-no request but the page's own file, no console output; then run again from the status.
+the name blinking with no callback of the page's script after the end, no request but the page's
+own file, no console output; then run again from the status.
 escape-comma: Esc and a comma in the line, Esc ends the cycle, a reload runs it afresh.
 resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and keys do
 not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
@@ -55,6 +56,41 @@ FIRST_RED = """(function () {
   for (var i = 0; i < d.length; i += 4) if (d[i] > 100 && d[i + 1] < 60) return performance.now();
   return false;
 })()"""
+
+
+# Counts the page's timer, animation-frame and message-port callbacks as they run.
+CALLBACKS = """(function () {
+  window.tavikCallbacks = 0;
+  function counted(f) {
+    return typeof f === "function" ? function () { window.tavikCallbacks++; return f.apply(this, arguments); } : f;
+  }
+  ["setTimeout", "setInterval", "requestAnimationFrame", "requestIdleCallback", "queueMicrotask"].forEach(function (name) {
+    var original = window[name];
+    if (original) window[name] = function (f) {
+      var rest = Array.prototype.slice.call(arguments, 1);
+      return original.apply(window, [counted(f)].concat(rest));
+    };
+  });
+  var port = Object.getOwnPropertyDescriptor(MessagePort.prototype, "onmessage");
+  Object.defineProperty(MessagePort.prototype, "onmessage", {
+    get: port.get, set: function (f) { port.set.call(this, counted(f)); }, configurable: true
+  });
+})();"""
+
+
+def check_still_after_end(browser):
+    """Nothing of the page's script runs once the program ended, while the name still blinks."""
+    before = browser.evaluate("tavikCallbacks")
+    check(before > 0, "the page's callbacks were not counted")
+    shown = set()
+    at = time.monotonic()
+    while time.monotonic() - at < 2:
+        shown.add(browser.evaluate("(function (s) { return s.opacity !== '0' && s.visibility !== 'hidden'; })"
+                                   "(getComputedStyle(document.getElementById('blink')))"))
+        time.sleep(0.05)
+    check(shown == {True, False}, f"the name's layer does not blink after the end: only shown={shown}")
+    after = browser.evaluate("tavikCallbacks")
+    check(after == before, f"{after - before} callbacks of the page ran in the 2 s after the end")
 
 
 def evaluate_while_loading(browser, expression):
@@ -135,6 +171,7 @@ def show(page, headless, via):
         server = Server(os.path.dirname(os.path.abspath(page))) if via == "http" else None
         try:
             url = page_url(page, via, server)
+            browser.call("Page.addScriptToEvaluateOnNewDocument", source=CALLBACKS)
             browser.open(url)
             wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
             wait_until("the intro's text", lambda: intro_text(browser), 20)
@@ -148,6 +185,7 @@ def show(page, headless, via):
             expected = native_text_screen(headless, r"hello\rx")
             check(lines == expected, f"the text screen is not the native one:\n{lines}\nnot\n{expected}")
             check(browser.evaluate("!document.getElementById('blink').hidden"), "the name's blink layer is hidden")
+            check_still_after_end(browser)
             check(not element(browser, "output"), f"output on the page: {element(browser, 'output')!r}")
             check_only_its_own_file(browser, url)
             check_quiet(browser)
