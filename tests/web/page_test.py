@@ -13,13 +13,16 @@ resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the c
 not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
 no-webassembly: a clear message, and nothing on the console. break: Ctrl+C in the line gives
 *Break* on the screen and in the output, waits for a key, and ends with exit code 0.
-figures: printed, not asserted.
+local-time: the seed is the local time of day: a fixed instant seen from two zones gives each the
+native runner's palette for its local time. figures: printed, not asserted.
 """
+import datetime
 import gzip
 import os
 import subprocess
 import sys
 import time
+import zoneinfo
 
 from browser import Server, TestFailure, check, main_of, wait_until
 
@@ -308,6 +311,46 @@ def no_webassembly(page):
     main_of(body)
 
 
+# One instant for the page's wall clock, and the zones it is seen from: the seed is its local
+# time of day, which neither zone shares with UTC.
+FIXED_INSTANT = datetime.datetime(2026, 1, 15, 3, 20, 10, 250000, tzinfo=datetime.timezone.utc)
+ZONES = ["Asia/Kolkata", "America/Los_Angeles"]
+
+
+def seconds_of_day(instant, zone):
+    local = instant.astimezone(zoneinfo.ZoneInfo(zone))
+    return local.hour * 3600 + local.minute * 60 + local.second + local.microsecond / 1e6
+
+
+def native_palette(headless, seconds):
+    """The cycle's first palette as the native runner seeds it at `seconds` after midnight, "r,g,b"."""
+    trace = subprocess.run([headless, "show", "--time", f"{seconds:.2f}", "--keys", r"x\r", "--key-at-poll", "20",
+                            "--trace", "/dev/stdout"], capture_output=True, text=True, timeout=60).stdout
+    level8 = lambda v: (v * 255 + 31) // 63
+    colours = set()
+    for line in trace.split("SetScreenMode Mode640", 1)[1].splitlines()[1:16]:
+        value = int(line.split()[2])
+        colours.add(f"{level8(value & 63)},{level8(value >> 8 & 63)},{level8(value >> 16 & 63)}")
+    return colours
+
+
+def local_time(page, headless):
+    def body(work, browser):
+        millis = FIXED_INSTANT.timestamp() * 1000
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source=f"Date.now = function () {{ return {millis}; }};")
+        utc = native_palette(headless, seconds_of_day(FIXED_INSTANT, "UTC"))
+        for zone in ZONES:
+            expected = native_palette(headless, seconds_of_day(FIXED_INSTANT, zone))
+            check(expected != utc, f"{zone}: the same palette as UTC's")
+            browser.call("Emulation.setTimezoneOverride", timezoneId=zone)
+            browser.open(page_url(page, "file", None, "?saver"))
+            # The dot field's first dots, in the palette the seed gave.
+            seen = wait_until(f"the cycle's colours in {zone}", lambda: len(colours(browser)) >= 5 and colours(browser), 10)
+            check(seen <= expected, f"{zone}: colours {sorted(seen - expected)} are not of the palette seeded "
+                                    f"at local {seconds_of_day(FIXED_INSTANT, zone):.2f} s")
+    main_of(body)
+
+
 def cpu_share(browser, seconds):
     before, at = browser.cpu_seconds(), time.monotonic()
     time.sleep(seconds)
@@ -368,7 +411,7 @@ def main():
         sys.exit(77)
     runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
             "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
-            "no-webassembly": lambda: no_webassembly(page),
+            "no-webassembly": lambda: no_webassembly(page), "local-time": lambda: local_time(page, headless),
             "figures": lambda: figures(page)}
     runs[scenario]()
 
