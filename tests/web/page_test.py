@@ -13,7 +13,8 @@ resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the c
 not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
 no-webassembly: a clear message, and nothing on the console. break: Ctrl+C in the line gives
 *Break* on the screen and in the output, waits for a key, and ends with exit code 0.
-local-time: the seed is the local time of day: a fixed instant seen from two zones gives each the
+back: to another page of the server and back: afresh, or where it was if the browser's cache kept
+it, and never kept out of the cache by the page itself; no console output. local-time: the seed is the local time of day: a fixed instant seen from two zones gives each the
 native runner's palette for its local time. figures: printed, not asserted.
 """
 import datetime
@@ -233,6 +234,47 @@ def escape_comma(page, headless):
     main_of(body)
 
 
+def back_and_forth(page):
+    def body(work, browser):
+        # The page and another page of the same server.
+        os.symlink(os.path.abspath(page), os.path.join(work, "tavik.html"))
+        with open(os.path.join(work, "other.html"), "w") as f:
+            f.write("<!doctype html><title>other</title><p>Another page.")
+        server = Server(work)
+        try:
+            browser.open(server.url("tavik.html"))
+            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            browser.type("ab")
+            browser.evaluate("window.tavikLeft = true")
+            browser.open(server.url("other.html"))
+            check(browser.evaluate("document.title") == "other", "the other page did not open")
+            browser.evaluate("history.back()")
+            wait_until("the page again", lambda: evaluate_while_loading(
+                browser, "document.readyState == 'complete' && document.title == 'tavik'"), 10)
+            events = browser.drain()
+            kept = browser.evaluate("window.tavikLeft === true")
+            not_cached = [e["params"] for e in events if e["method"] == "Page.backForwardCacheNotUsed"]
+            if kept:
+                # Out of the back-forward cache: the program goes on where it was.
+                check(not not_cached, "a page from the cache, and a report that it was not cached")
+            else:
+                # Loaded afresh: and only for the browser's reasons, none of the page's.
+                check(not_cached, "a page neither cached nor said not to be")
+                reasons = [r for e in not_cached for r in e["notRestoredExplanations"]]
+                check(all(r["type"] == "Circumstantial" for r in reasons),
+                      f"the page itself kept it out of the back-forward cache: {reasons}")
+            print("back: " + ("out of the back-forward cache" if kept else "loaded afresh, the browser's reasons: " +
+                              ", ".join(r["reason"] for e in not_cached for r in e["notRestoredExplanations"])))
+            wait_until("the intro", lambda: not element(browser, "status") and intro_text(browser), 20)
+            browser.type("q")
+            browser.enter()
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            check_quiet(browser)
+        finally:
+            server.stop()
+    main_of(body)
+
+
 def break_in_line(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
@@ -411,7 +453,7 @@ def main():
         sys.exit(77)
     runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
             "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
-            "no-webassembly": lambda: no_webassembly(page), "local-time": lambda: local_time(page, headless),
+            "no-webassembly": lambda: no_webassembly(page), "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless),
             "figures": lambda: figures(page)}
     runs[scenario]()
 
