@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/shared/first_open_screen.h"
+#include "platform/shared/first_open_presenter.h"
 #include "platform/shared/screen_handover.h"
 #include "platform/linux/saver/foreign_presenter.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/host_backend.h"
-#include "platform/linux/terminal/picture/terminal_picture_screen.h"
+#include "platform/linux/terminal/picture/terminal_presenter.h"
 #include "platform/linux/window/window_presenter.h"
 #include "runtime/program.h"
 #include "show/driver.h"

@@ -1,7 +1,7 @@
 // Two screens as one: the first that opens is used, and the main thread serves the one in use.
 // The fakes answer open() only from their serve(), as the real screens do, so a fallback that
 // did not hand the main thread over to the second screen would hang here.
-#include "platform/shared/first_open_screen.h"
+#include "platform/shared/first_open_presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/shared/first_open_screen.h"
+#include "platform/shared/first_open_presenter.h"
 
 namespace tavik::platform {
 

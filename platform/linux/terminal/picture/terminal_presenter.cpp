@@ -1,4 +1,4 @@
-#include "platform/linux/terminal/picture/terminal_picture_screen.h"
+#include "platform/linux/terminal/picture/terminal_presenter.h"
 
 #include <fcntl.h>
 #include <poll.h>
