@@ -8,7 +8,6 @@
 
 #include "app/options.h"
 #include "platform/shared/first_open_presenter.h"
-#include "platform/shared/screen_handover.h"
 #include "platform/linux/saver/foreign_presenter.h"
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/host_backend.h"
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
             // The screen saver: the cycle alone in the daemon's window.
             auto backend = platform::OpenHostBackend(
                 [id = *saverWindow](platform::KeyQueue& keys) {
-                    return std::make_unique<platform::ScreenHandover>(std::make_unique<platform::ForeignPresenter>(keys, id));
+                    return std::make_unique<platform::ForeignPresenter>(keys, id);
                 },
                 platform::HostSettings{.speed = options.speed, .screenSaver = true});
             backend->run([&] { return RunProgram(CycleDriver, *backend); });
@@ -70,13 +69,12 @@ int main(int argc, char** argv) {
         // The screens: for the graphics modes the window, else (or when asked) the terminal; the
         // terminal for the text mode.
         auto backend = platform::OpenHostBackend(
-            [&](platform::KeyQueue& keys) -> std::unique_ptr<platform::PictureScreen> {
-                auto terminal = std::make_unique<platform::TerminalPictureScreen>(keys);
+            [&](platform::KeyQueue& keys) -> std::unique_ptr<platform::Presenter> {
+                auto terminal = std::make_unique<platform::TerminalPresenter>(keys);
                 if (options.inTerminal) return terminal;
-                return std::make_unique<platform::FirstOpenScreen>(
-                    std::make_unique<platform::ScreenHandover>(
-                        std::make_unique<platform::WindowPresenter>(keys, options.displayIndex)),
-                    std::move(terminal), options.displayIndex >= 0);
+                return std::make_unique<platform::FirstOpenPresenter>(
+                    std::make_unique<platform::WindowPresenter>(keys, options.displayIndex), std::move(terminal),
+                    options.displayIndex >= 0);
             },
             platform::HostSettings{.speed = options.speed});
         backend->run([&] { return RunProgram(ShowDriver, *backend); });

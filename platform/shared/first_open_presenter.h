@@ -1,41 +1,32 @@
-// Two picture screens as one: the first that opens is used for the rest of the run (the window,
-// else the terminal itself). The main thread serves the first; once it has failed to open, it
-// is stopped and the second is served instead. When the first was asked for by name, open()
-// that opens the second says in `why` why the first did not.
+// Two presenters as one: the first that opens is used for the rest of the run (the window, else
+// the terminal itself). When the first was asked for by name, an open() that opens the second
+// says in `why` why the first did not.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
-#include "platform/shared/picture_screen.h"
+#include "platform/shared/presenter.h"
 
 namespace tavik::platform {
 
-class FirstOpenScreen final : public PictureScreen {
+class FirstOpenPresenter final : public Presenter {
 public:
-    FirstOpenScreen(std::unique_ptr<PictureScreen> first, std::unique_ptr<PictureScreen> second,
-                    bool firstAsked = false);
+    FirstOpenPresenter(std::unique_ptr<Presenter> first, std::unique_ptr<Presenter> second, bool firstAsked = false);
 
     bool open(std::string& why) override;
+    void present(const Frame& frame, const Frame* before) override { chosen().present(frame, before); }
+    void pump(std::chrono::milliseconds timeout) override { chosen().pump(timeout); }
+    ScreenSize size() const override { return chosen().size(); }
     void close() override { chosen().close(); }
-    bool isOpen() const override { return chosen().isOpen(); }
-    void markChanged() override { chosen().markChanged(); }
-    void offer(const VideoMemory& video, SteadyTime now) override { chosen().offer(video, now); }
-    SteadyTime nextOffer() const override { return chosen().nextOffer(); }
-    void hideForStop() override { chosen().hideForStop(); }
-    void showAfterStop() override { chosen().showAfterStop(); }
-    void stop() override;
-
-    void serve() override;
-    void shutDown() override;
+    void wake() override { chosen().wake(); }
 
 private:
-    PictureScreen& chosen() const { return second_chosen_ ? *second_ : *first_; }
+    Presenter& chosen() const { return secondChosen_ ? *second_ : *first_; }
 
-    std::unique_ptr<PictureScreen> first_, second_;
+    const std::unique_ptr<Presenter> first_, second_;
     const bool firstAsked_;
-    std::atomic<bool> second_chosen_{false};
-    std::atomic<bool> stopped_{false};
+    std::atomic<bool> secondChosen_{false};  // wake() comes from another thread
 };
 
 }  // namespace tavik::platform

@@ -1,98 +1,74 @@
-// Two screens as one: the first that opens is used, and the main thread serves the one in use.
-// The fakes answer open() only from their serve(), as the real screens do, so a fallback that
-// did not hand the main thread over to the second screen would hang here.
+// Two presenters as one: the first that opens is used, and everything goes to the one in use,
+// also after it closed and opened again.
 #include "platform/shared/first_open_presenter.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 namespace tavik::platform {
 namespace {
 
-class FakeScreen final : public PictureScreen {
+class FakePresenter final : public Presenter {
 public:
-    explicit FakeScreen(bool opens) : opens_(opens) {}
+    explicit FakePresenter(bool opens) : opens_(opens) {}
 
     bool open(std::string& why) override {
-        std::unique_lock lock(mutex_);
-        asked_ = true;
-        wakes_.notify_all();
-        wakes_.wait(lock, [&] { return answered_ || stopped_; });
-        if (!answered_) return false;
-        open_ = opens_;
-        if (!open_) why = "cannot";
-        return open_;
+        ++opens;
+        if (!opens_) why = "cannot";
+        return opens_;
     }
-    void close() override { open_ = false; }
-    bool isOpen() const override { return open_; }
-    void markChanged() override { ++changes; }
-    void offer(const VideoMemory&, SteadyTime) override {}
-    SteadyTime nextOffer() const override { return SteadyTime::max(); }
-    void stop() override {
-        const std::lock_guard lock(mutex_);
-        stopped_ = true;
-        wakes_.notify_all();
-    }
-    void serve() override {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wakes_.wait(lock, [&] { return (asked_ && !answered_) || stopped_; });
-            if (stopped_) return;
-            answered_ = true;
-            served = true;
-            wakes_.notify_all();
-        }
-    }
-    void shutDown() override { shutDowns++; }
+    void present(const Frame&, const Frame*) override { ++presents; }
+    void pump(std::chrono::milliseconds) override { ++pumps; }
+    ScreenSize size() const override { return {opens_ ? 640 : 0, 480}; }
+    void close() override { ++closes; }
+    void wake() override { ++wakes; }
 
-    int changes = 0, shutDowns = 0;
-    bool served = false;
+    int opens = 0, presents = 0, pumps = 0, closes = 0, wakes = 0;
 
 private:
     const bool opens_;
-    std::mutex mutex_;
-    std::condition_variable wakes_;
-    bool asked_ = false, answered_ = false, stopped_ = false, open_ = false;
 };
 
 struct Case {
     const char* what;
     bool firstOpens, secondOpens;
-    bool opened, secondServed;
+    bool opened;
     std::string why;
     bool firstAsked = false;  // the user named the first screen
 };
 
-TEST(FirstOpenScreen, TheFirstThatOpensIsUsedAndServed) {
+TEST(FirstOpenPresenter, TheFirstThatOpensIsUsed) {
     const Case cases[] = {
-        {"the window opens", true, false, true, false, ""},
-        {"no window: the terminal", false, true, true, true, ""},
-        {"neither: both reasons", false, false, false, true, "cannot; cannot"},
-        {"the asked-for window does not open: the terminal, and why", false, true, true, true, "cannot", true},
-        {"the asked-for window opens", true, false, true, false, "", true},
+        {"the window opens", true, false, true, ""},
+        {"no window: the terminal", false, true, true, ""},
+        {"neither: both reasons", false, false, false, "cannot; cannot"},
+        {"the asked-for window does not open: the terminal, and why", false, true, true, "cannot", true},
+        {"the asked-for window opens", true, false, true, "", true},
     };
     for (const Case& c : cases) {
-        auto first = std::make_unique<FakeScreen>(c.firstOpens);
-        auto second = std::make_unique<FakeScreen>(c.secondOpens);
-        FakeScreen* one = first.get();
-        FakeScreen* two = second.get();
-        FirstOpenScreen screen(std::move(first), std::move(second), c.firstAsked);
-        std::thread main([&] { screen.serve(); });
+        SCOPED_TRACE(c.what);
+        auto first = std::make_unique<FakePresenter>(c.firstOpens);
+        auto second = std::make_unique<FakePresenter>(c.secondOpens);
+        FakePresenter& one = *first;
+        FakePresenter& two = *second;
+        FirstOpenPresenter both(std::move(first), std::move(second), c.firstAsked);
         std::string why;
-        const bool opened = screen.open(why);
-        EXPECT_EQ(opened, c.opened) << c.what;
-        EXPECT_EQ(why, c.why) << c.what;
-        screen.markChanged();
-        EXPECT_EQ(opened ? (c.firstOpens ? one : two)->changes : 0, opened ? 1 : 0) << c.what;
-        EXPECT_EQ(screen.isOpen(), c.opened) << c.what;
-        screen.stop();
-        main.join();
-        screen.shutDown();
-        EXPECT_EQ(two->served, c.secondServed) << c.what;
-        EXPECT_EQ(one->shutDowns + two->shutDowns, 2) << c.what;
+        EXPECT_EQ(both.open(why), c.opened);
+        EXPECT_EQ(why, c.why);
+        // Closed and opened again: the choice stands, the first is not tried again.
+        both.close();
+        std::string again;
+        EXPECT_EQ(both.open(again), c.opened);
+        const Frame frame;
+        both.present(frame, nullptr);
+        both.pump(std::chrono::milliseconds(1));
+        both.wake();
+        FakePresenter& used = c.firstOpens ? one : two;
+        FakePresenter& unused = c.firstOpens ? two : one;
+        EXPECT_EQ(one.opens, c.firstOpens ? 2 : 1);
+        EXPECT_EQ(two.opens, c.firstOpens ? 0 : 2);
+        EXPECT_EQ(used.presents + used.pumps + used.wakes + used.closes, 4);
+        EXPECT_EQ(unused.presents + unused.pumps + unused.wakes + unused.closes, 0);
+        EXPECT_EQ(both.size(), used.size());
     }
 }
 

@@ -25,8 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kInterval = std::chrono::nanoseconds(1'000'000'000 / 30);
-// Also how soon a resize without a new frame is drawn.
-constexpr auto kLongestWait = 100ms;
 // A terminal on the far side of a slow link still answers in this time; a later answer would
 // be read as keys.
 constexpr int kAnswerWaitMs = 1000;
@@ -41,14 +39,9 @@ constexpr std::string_view kBlackScreen = "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
 // The text screen's start: attributes reset, erased, the cursor home and shown.
 constexpr std::string_view kStopDrawing = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
-struct WindowSize {
-    int rows = 0, columns = 0, width = 0, height = 0;
-    friend bool operator==(WindowSize, WindowSize) = default;
-};
-
-WindowSize SizeOf(int fd) {
+TerminalSize SizeOf(int fd) {
     winsize ws{};
-    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) return {};
+    if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &ws) != 0) return {};
     return {ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
 }
 
@@ -59,124 +52,15 @@ bool OnControllingTerminal(int fd) {
     return session != -1 && session == ::getsid(0);
 }
 
-DisplayMode ModeOf(int width) { return width == 320 ? DisplayMode::Graphics320 : DisplayMode::Graphics640; }
-
 }  // namespace
 
-TerminalPictureScreen::TerminalPictureScreen(KeyQueue& keys)
-    : keys_(keys), pending_(std::make_unique<Frame>()), picture_(std::make_unique<VideoMemory>()),
-      sixelPicture_(std::make_unique<SixelPicture>()) {}
+TerminalPresenter::TerminalPresenter(KeyQueue& keys) : keys_(keys), sixelPicture_(std::make_unique<SixelPicture>()) {}
 
-TerminalPictureScreen::~TerminalPictureScreen() {
+TerminalPresenter::~TerminalPresenter() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-// ---- the show's thread
-
-bool TerminalPictureScreen::open(std::string& why) {
-    if (open_) return true;
-    open_ = ask({.open = true}, why);
-    pace_.start(kInterval);
-    return open_;
-}
-
-void TerminalPictureScreen::close() {
-    if (!open_) return;
-    open_ = false;
-    {
-        const std::lock_guard lock(mutex_);
-        framePending_ = false;
-    }
-    std::string unused;
-    ask({.close = true}, unused);
-}
-
-bool TerminalPictureScreen::ask(Requests request, std::string& why) {
-    std::unique_lock lock(mutex_);
-    const unsigned before = replies_;
-    requests_.open |= request.open;
-    requests_.close |= request.close;
-    mainWakes_.notify_one();
-    replied_.wait(lock, [&] { return replies_ != before; });
-    if (!openResult_) why = openWhy_;
-    return openResult_;
-}
-
-void TerminalPictureScreen::offer(const VideoMemory& video, SteadyTime now) {
-    if (!open_ || !pace_.due(now)) return;
-    {
-        const std::lock_guard lock(mutex_);
-        pending_->copyFrom(video);
-        framePending_ = true;
-    }
-    mainWakes_.notify_one();
-    pace_.offered(now);
-}
-
-SteadyTime TerminalPictureScreen::nextOffer() const {
-    return open_ ? pace_.next() : SteadyTime::max();
-}
-
-void TerminalPictureScreen::stop() { post({.stop = true}); }
-
-void TerminalPictureScreen::post(const Requests& add) {
-    const std::lock_guard lock(mutex_);
-    requests_.stop |= add.stop;
-    mainWakes_.notify_one();
-}
-
-// ---- the main thread
-
-void TerminalPictureScreen::serve() {
-    Frame frame;
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        auto due = [&] { return requests_.open || requests_.close || requests_.stop || framePending_; };
-        if (drawing_) {
-            mainWakes_.wait_for(lock, kLongestWait, due);
-        } else {
-            mainWakes_.wait(lock, due);
-        }
-        const Requests work = requests_;
-        requests_ = {};
-        const bool haveFrame = framePending_;
-        if (haveFrame) {
-            frame = *pending_;  // the copy lets the show's thread hand the next one over at once
-            framePending_ = false;
-        }
-        lock.unlock();
-        if (work.stop) return;
-        if (work.close) {
-            closeHere();
-            reply(true, {});
-        }
-        if (work.open) {
-            std::string why;
-            const bool ok = openHere(why);
-            reply(ok, why);
-        }
-        if (haveFrame && drawing_) {
-            picture_->mode = ModeOf(frame.width);
-            picture_->width = frame.width;
-            picture_->height = frame.height;
-            std::memcpy(picture_->pixels.data(), frame.pixels.data(),
-                        static_cast<std::size_t>(frame.width) * frame.height);
-            picture_->palette = frame.palette;
-            havePicture_ = true;
-        }
-        if (drawing_ && havePicture_) draw(haveFrame || sixelOwed_);
-    }
-}
-
-void TerminalPictureScreen::reply(bool ok, const std::string& why) {
-    const std::lock_guard lock(mutex_);
-    openResult_ = ok;
-    openWhy_ = why;
-    ++replies_;
-    replied_.notify_all();
-}
-
-bool TerminalPictureScreen::openHere(std::string& why) {
+bool TerminalPresenter::open(std::string& why) {
     if (fd_ < 0) fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return why = "no terminal", false;
     if (!OnControllingTerminal(STDOUT_FILENO)) return why = "output not on the terminal", false;
@@ -184,7 +68,7 @@ bool TerminalPictureScreen::openHere(std::string& why) {
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
         return why = term == nullptr || *term == '\0' ? "no TERM" : "TERM=dumb", false;
     }
-    const WindowSize size = SizeOf(fd_);
+    const TerminalSize size = SizeOf(fd_);
     if (size.columns < kPictureColumns || size.rows < kPictureRows) {
         why = "terminal under " + std::to_string(kPictureColumns) + "x" + std::to_string(kPictureRows);
         return false;
@@ -195,7 +79,7 @@ bool TerminalPictureScreen::openHere(std::string& why) {
     write(std::string(kStartDrawing));
     SignalTraps::CrashErasesScreen(true);
     drawing_ = true;
-    havePicture_ = false;
+    shownFrame_ = beforeFrame_ = nullptr;
     shownCells_ = {};
     sixelPicture_->forget();
     shape_ = {};
@@ -205,7 +89,7 @@ bool TerminalPictureScreen::openHere(std::string& why) {
 
 // Once: whether the terminal shows sixel, and its cell size when the window size lacks it.
 // What the person typed meanwhile goes to the key queue.
-void TerminalPictureScreen::askTerminal() {
+void TerminalPresenter::askTerminal() {
     asked_ = true;
     std::string bytes;
     write(std::string(kAskCellSize) + std::string(kAskPrimaryAttributes));
@@ -240,11 +124,29 @@ void TerminalPictureScreen::askTerminal() {
     for (const auto& key : keys) keys_.push(key);
 }
 
-void TerminalPictureScreen::draw(bool newFrame) {
-    const WindowSize size = SizeOf(fd_);
-    const TerminalPixels seen{size.columns, size.rows, size.width, size.height};
-    if (!newFrame && seen == seen_) return;
-    seen_ = seen;
+void TerminalPresenter::present(const Frame& frame, const Frame* before) {
+    shownFrame_ = &frame;
+    beforeFrame_ = before;
+    if (drawing_) draw();
+}
+
+void TerminalPresenter::pump(std::chrono::milliseconds timeout) {
+    wakeup_.waitFor(timeout);
+    if (!drawing_ || !shownFrame_) return;
+    const TerminalSize size = SizeOf(fd_);
+    const bool newPixels = size.columns == seen_.columns && size.rows == seen_.rows && size != seen_;
+    if (sixelOwed_ || newPixels) draw();
+}
+
+ScreenSize TerminalPresenter::size() const {
+    const TerminalSize size = SizeOf(fd_);
+    return {size.columns, size.rows, kInterval};
+}
+
+void TerminalPresenter::draw() {
+    const Frame& picture = *shownFrame_;
+    const TerminalSize size = SizeOf(fd_);
+    seen_ = size;
     if (size.columns <= 0 || size.rows <= 0) return;
     int cellWidth = size.width > 0 ? size.width / size.columns : cellWidth_;
     int cellHeight = size.height > 0 ? size.height / size.rows : cellHeight_;
@@ -265,7 +167,7 @@ void TerminalPictureScreen::draw(bool newFrame) {
             return;
         }
         sixelOwed_ = false;
-        std::string bytes = sixelPicture_->update(*picture_, block);
+        std::string bytes = sixelPicture_->update(picture, beforeFrame_, block);
         // Some terminals blank the cells below an image to their own background: the free rows
         // are made black again.
         if (!bytes.empty()) bytes += "\x1b[" + std::to_string(block.rows + 1) + ";1H\x1b[48;5;16m\x1b[J\x1b[0m";
@@ -273,20 +175,19 @@ void TerminalPictureScreen::draw(bool newFrame) {
         write(bytes);
         return;
     }
-    CellGrid now = MakeCellGrid(*picture_, size.columns, size.rows, cellRows_);
+    CellGrid now = MakeCellGrid(picture, size.columns, size.rows, cellRows_);
     write(CellUpdate(shownCells_, now, depth_));
     shownCells_ = std::move(now);
 }
 
-void TerminalPictureScreen::closeHere() {
+void TerminalPresenter::close() {
+    shownFrame_ = beforeFrame_ = nullptr;
     if (!drawing_) return;
     drawing_ = false;
     write(std::string(kStopDrawing));
     SignalTraps::CrashErasesScreen(false);
 }
 
-void TerminalPictureScreen::shutDown() { closeHere(); }
-
-void TerminalPictureScreen::write(const std::string& bytes) { WriteAll(fd_, bytes); }
+void TerminalPresenter::write(const std::string& bytes) { WriteAll(fd_, bytes); }
 
 }  // namespace tavik::platform
