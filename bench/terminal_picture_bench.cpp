@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/copy_count.h"
@@ -194,19 +194,20 @@ Encode HalfBlocks(int columns, int rows, platform::ColourDepth depth) {
     };
 }
 
-// Within the budget the terminal screen keeps: a sample it does not allow is not sent.
+// Within the budget the terminal screen keeps: images wait for it, and none are made meanwhile.
 Encode Sixel(platform::TerminalPixels terminal) {
     auto picture = std::make_shared<platform::SixelPicture>();
     auto frames = std::make_shared<Frames>();
     auto budget = std::make_shared<platform::ByteBudget>(platform::kSixelBytesPerSecond, platform::kSixelBurst);
+    auto waiting = std::make_shared<std::size_t>(0);
     return [=](const platform::VideoMemory& video, double seconds) -> std::size_t {
         const platform::SteadyTime now{std::chrono::duration_cast<platform::SteadyTime::duration>(
             std::chrono::duration<double>(seconds + 1))};
         const auto [frame, before] = frames->take(video);
-        if (!budget->allows(now)) return 0;
-        const std::size_t bytes = picture->update(*frame, before, terminal).size();
-        budget->spent(bytes, now);
-        return bytes;
+        if (*waiting == 0) *waiting = picture->update(*frame, before, terminal).size();
+        if (!budget->allows(*waiting, now)) return 0;
+        budget->spent(*waiting);
+        return std::exchange(*waiting, 0);
     };
 }
 

@@ -19,7 +19,7 @@
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/signals.h"
 #include "platform/linux/process/write_all.h"
-#include "platform/linux/process/sudden_end.h"
+#include "platform/linux/process/way_out.h"
 #include "platform/linux/terminal/terminal_device.h"
 #include "platform/linux/terminal/terminal_keys.h"
 #include "platform/linux/terminal/terminal_text.h"
@@ -40,22 +40,16 @@ constexpr auto kTerminalReadInterval = 1ms;
 // for want of them: an X connection, the graphics driver's devices and the libraries it loads.
 constexpr int kScreenDescriptors = 8;
 
-// SignalTraps' ending signals and the interrupt.
-sigset_t AskingSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&set, signal);
-    return set;
-}
-
 class Host final : public HostBackend {
 public:
     Host(const ScreenMaker& makeScreen, const HostSettings& settings)
         : settings_(settings),
           video_(std::make_unique<VideoMemory>()),
-          terminal_(settings.screenSaver ? nullptr : TerminalDevice::OpenControlling()),
+          terminal_(settings.screenSaver ? nullptr
+                                         : TerminalDevice::OpenControlling(
+                                               ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
           text_(terminal_.get()),
-          screen_(std::make_unique<ScreenHandover>(makeScreen(keys_))) {
+          screen_(std::make_unique<ScreenHandover>(makeScreen(keys_, terminal_.get()))) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
@@ -75,39 +69,12 @@ public:
         });
         showThread.detach();  // it ends parked in leave(); the process ends here
         screen_->serve();
-        int code = 0, signal = 0;
-        {
-            const std::lock_guard lock(endMutex_);
-            code = endCode_;
-            signal = endSignal_;
-        }
+        ending_ = wayOut_.asked();
         screen_->shutDown();
-        // Too late: the deadline ended the run while the screen did not answer.
-        if (!ClaimTheEnd()) for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-        text_.restore(*video_, shown_ == DisplayMode::Text, signal != 0);
-        signals_.forgetTerminal();
-        {
-            const std::lock_guard lock(endMutex_);
-            WriteAll(STDERR_FILENO, noticesAtEnd_);
-        }
-        std::fflush(nullptr);
-        if (signal != 0) {
-            ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);  // to die of it here
-            signals_.dieOf(signal);
-        }
-        std::_Exit(code);
+        End(ending_, EndBy::Run, [](void* host) { static_cast<Host*>(host)->putBack(); }, this);
     }
 
-    [[noreturn]] void leave(int code, int signal) override {
-        {
-            const std::lock_guard lock(endMutex_);
-            endCode_ = code;
-            endSignal_ = signal;
-        }
-        deadline_.arm(code);
-        screen_->stop();
-        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-    }
+    [[noreturn]] void leave(int code, int signal) override { leave(Ending{code, signal}); }
 
     VideoMemory& video() override { return *video_; }
 
@@ -245,22 +212,44 @@ public:
     void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
+    [[noreturn]] void leave(const Ending& ending) {
+        wayOut_.begin(ending);
+        screen_->stop();
+        Park();
+    }
+
+    // The way out's part of the run, on the main thread once the screen is shut: the terminal as
+    // found, then the lines that waited for it.
+    void putBack() {
+        text_.restore(*video_, shown_ == DisplayMode::Text, ending_.signal != 0);
+        signals_.forgetTerminal();
+        const std::lock_guard lock(noticesMutex_);
+        WriteAll(STDERR_FILENO, noticesAtEnd_);
+    }
+
     // While the modelled adapter is ahead of real time: frames and keys go on.
     SteadyTime whilePaced(SteadyTime now) {
         service(now);
         return screen_->nextOffer();
     }
 
-    // The screen opened; one that stands in for the window the user asked for says why on
-    // standard error: at once, or when the terminal is given back if that is where the
-    // pictures go and the line would be drawn over.
+    // The screen opened. When the terminal stands in for a window the user asked for, or one
+    // that the descriptors did not allow, a line on standard error says why: at once, or when
+    // the terminal is given back if that is where the pictures go and the line would be drawn
+    // over.
     bool openScreen(std::string& why) {
         if (!screen_->open(why)) return false;
         if (!why.empty()) {
+            if (FewerFreeDescriptorsThan(kScreenDescriptors)) {
+                why = CauseOf(EMFILE);
+            } else if (!settings_.windowAsked) {
+                why.clear();
+                return true;
+            }
             const std::string line = "tavik: cannot open the graphics window: " + why +
                                      "; the pictures are drawn in the terminal\n";
             if (stderrOnTerminal_) {
-                const std::lock_guard lock(endMutex_);
+                const std::lock_guard lock(noticesMutex_);
                 noticesAtEnd_ += line;
             } else {
                 WriteAll(STDERR_FILENO, line);
@@ -291,11 +280,11 @@ private:
     }
 
     void checkSignals() {
+        if (const int signal = signals_.endRequest()) leave(wayOut_.forSignal(signal));
         if (settings_.screenSaver) {
-            if (signals_.endRequest() != 0 || signals_.takeInterrupts() != 0) leave(0, 0);
+            if (signals_.takeInterrupts() != 0) leave(0, 0);
             return;
         }
-        if (const int signal = signals_.endRequest()) leave(0, signal);
         if (signals_.takeStopRequest()) stopForShell();
         if (signals_.takeContinued()) takeTerminalAgain();
         for (int n = signals_.takeInterrupts(); n > 0; --n) keys_.push(kCtrlCKey);
@@ -347,7 +336,7 @@ private:
     const HostSettings settings_;
     std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
-    EndDeadline deadline_{signals_, settings_.screenSaver};
+    WayOut wayOut_{signals_, settings_.screenSaver};
     KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;
@@ -363,9 +352,8 @@ private:
     bool stdoutOnTerminal_ = false;
     bool stderrOnTerminal_ = false;
 
-    std::mutex endMutex_;
-    int endCode_ = 0;
-    int endSignal_ = 0;
+    Ending ending_;  // the main thread's, once the screen is served
+    std::mutex noticesMutex_;
     std::string noticesAtEnd_;
 };
 

@@ -16,14 +16,20 @@
 namespace tavik::platform {
 
 class HostBackend;
-// The presenter of the graphics modes, fed the key queue its events go to.
-using ScreenMaker = std::function<std::unique_ptr<Presenter>(KeyQueue&)>;
+class TerminalDevice;
+// The presenter of the graphics modes, given the key queue its events go to and the terminal
+// (null when there is none), which is opened and probed once for the text screen and the
+// pictures alike.
+using ScreenMaker = std::function<std::unique_ptr<Presenter>(KeyQueue&, TerminalDevice*)>;
 
 struct HostSettings {
     double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced
     // The screen saver: no terminal; SIGINT, SIGTERM and SIGHUP end the run with 0, and a screen
     // that cannot open ends it with one line on standard error and 1.
     bool screenSaver = false;
+    // The window's display was named (--display-index): when another screen stands in for the
+    // window, a line on standard error says why, as it does for want of descriptors.
+    bool windowAsked = false;
 };
 
 // Opens the closed standard descriptors first, so that none of the back end's takes their number.

@@ -2,9 +2,8 @@
 
 namespace tavik::platform {
 
-FirstOpenPresenter::FirstOpenPresenter(std::unique_ptr<Presenter> first, std::unique_ptr<Presenter> second,
-                                       bool firstAsked)
-    : first_(std::move(first)), second_(std::move(second)), firstAsked_(firstAsked) {}
+FirstOpenPresenter::FirstOpenPresenter(std::unique_ptr<Presenter> first, std::unique_ptr<Presenter> second)
+    : first_(std::move(first)), second_(std::move(second)) {}
 
 bool FirstOpenPresenter::open(std::string& why) {
     if (secondChosen_) return second_->open(why);
@@ -12,7 +11,7 @@ bool FirstOpenPresenter::open(std::string& why) {
     if (first_->open(firstWhy)) return true;
     secondChosen_ = true;
     if (second_->open(secondWhy)) {
-        if (firstAsked_) why = firstWhy;
+        why = firstWhy;
         return true;
     }
     why = firstWhy + "; " + secondWhy;

@@ -1,6 +1,5 @@
 // Two presenters as one: the first that opens is used for the rest of the run (the window, else
-// the terminal itself). When the first was asked for by name, an open() that opens the second
-// says in `why` why the first did not.
+// the terminal itself). An open() that opens the second says in `why` why the first did not.
 #pragma once
 
 #include <atomic>
@@ -12,7 +11,7 @@ namespace tavik::platform {
 
 class FirstOpenPresenter final : public Presenter {
 public:
-    FirstOpenPresenter(std::unique_ptr<Presenter> first, std::unique_ptr<Presenter> second, bool firstAsked = false);
+    FirstOpenPresenter(std::unique_ptr<Presenter> first, std::unique_ptr<Presenter> second);
 
     bool open(std::string& why) override;
     void present(const Frame& frame, const Frame* before) override { chosen().present(frame, before); }
@@ -25,7 +24,6 @@ private:
     Presenter& chosen() const { return secondChosen_ ? *second_ : *first_; }
 
     const std::unique_ptr<Presenter> first_, second_;
-    const bool firstAsked_;
     std::atomic<bool> secondChosen_{false};  // wake() comes from another thread
 };
 

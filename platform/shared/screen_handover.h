@@ -26,7 +26,8 @@ public:
     explicit ScreenHandover(std::unique_ptr<Presenter> presenter);
 
     // The show's thread. open() returns once the screen shows (black), or false with the
-    // reason; close() once it is out of sight. A stop's hiding and showing again wait at most
+    // reason (a presenter that stands in for another gives that one's with true); close() once
+    // it is out of sight. A stop's hiding and showing again wait at most
     // half a second for a display that does not answer.
     bool open(std::string& why);
     void close();

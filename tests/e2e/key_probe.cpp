@@ -9,7 +9,7 @@
 using namespace tavik::platform;
 
 int main() {
-    auto backend = OpenHostBackend([](KeyQueue& keys) { return std::make_unique<WindowPresenter>(keys); });
+    auto backend = OpenHostBackend([](KeyQueue& keys, TerminalDevice*) { return std::make_unique<WindowPresenter>(keys); });
     backend->run([&] {
         std::string why;
         if (!backend->canShow(DisplayMode::Graphics640, why)) return 2;

@@ -465,11 +465,14 @@ def open_files(limit):
             check(f"tavik: cannot start: too many open files (ulimit -n is {limit})" in terminal.screen(),
                   "no cause:\n" + terminal.screen())
             return
-        in_the_key_wait(x, terminal)
-        check(f"tavik: cannot open the graphics window: too many open files (ulimit -n is {limit})"
-              in terminal.screen(), "no cause:\n" + terminal.screen())
-        run.press_until_end(lambda: terminal.type("x"))
+        # No descriptor for the window; the terminal, opened at the start, shows the pictures.
+        wait_until("the pictures in the terminal", lambda: "\u2580" in terminal.screen(), 10)
+        run.press_until_end(lambda: terminal.keys("Enter"), 30)  # the intro's Enter, then the cycle's key
         ended(run, 0)
+        # Given when the terminal was given back, after the farewell, so that no picture erased it.
+        check(f"tavik: cannot open the graphics window: too many open files (ulimit -n is {limit}); "
+              "the pictures are drawn in the terminal" in terminal.screen().replace("\n", ""),
+              "no cause:\n" + terminal.screen())
     return row
 
 

@@ -120,7 +120,9 @@ def body(tavik, headless_tool, name, work, x):
 
     w = shlex.quote(work)
     # The program has no display: it must find the terminal by itself.
-    script = (f"python3 -c {shlex.quote(SIZE)} >{w}/size; stty -g >{w}/before; "
+    # A Wayland terminal may start at 80x24 and get its size a moment later.
+    script = (f"until [ \"$(stty size)\" = '{ROWS} {COLUMNS}' ]; do sleep 0.05; done; "
+              f"python3 -c {shlex.quote(SIZE)} >{w}/size.new; mv {w}/size.new {w}/size; stty -g >{w}/before; "
               f"env -u DISPLAY -u WAYLAND_DISPLAY {shlex.quote(tavik)}; echo $? >{w}/rc; "
               f"stty -g >{w}/after; touch {w}/done; sleep 60")
     weston = Weston(work, x) if wayland else None

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The terminal's figures, measured and printed (never asserted as timings): tavik on a
 pseudo-terminal of 160x60 cells (8x16 pixels each) with no display, as half-block cells in
-24-bit colour and as sixel images. For each, the bytes written a second over the first pass of
+24-bit colour and as sixel images (also in cells of 8x17, where the picture is twice its size). For each, the bytes written a second over the first pass of
 the cycle, on average and in its busiest second, how long that pass lasts (from one palette
 shuffle to the next, seen as new colours in the bytes), and the CPU the program uses in the
 cycle. It checks only that each measurement could be made.
@@ -72,14 +72,14 @@ class Colours:
 class Program:
     """tavik on a pseudo-terminal of its own, answering the attributes query with `answer`."""
 
-    def __init__(self, tavik, answer):
+    def __init__(self, tavik, answer, cell_height=CELL_HEIGHT):
         env = clean_environment()
         env.update(TERM="xterm-256color", COLORTERM="truecolor")
         self.pid, self.master = pty.fork()
         if self.pid == 0:
             os.execve(tavik, [tavik], env)
         fcntl.ioctl(self.master, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", ROWS, COLUMNS, COLUMNS * CELL_WIDTH, ROWS * CELL_HEIGHT))
+                    struct.pack("HHHH", ROWS, COLUMNS, COLUMNS * CELL_WIDTH, ROWS * cell_height))
         self.answer, self.chunks, self.colours = answer, [], Colours()
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self.read, daemon=True)
@@ -146,8 +146,8 @@ def locked(program, f):
         return f()
 
 
-def figures(tavik, name, answer):
-    program = Program(tavik, answer)
+def figures(tavik, name, answer, cell_height=CELL_HEIGHT):
+    program = Program(tavik, answer, cell_height)
     try:
         entered = into_the_cycle(program)
         first, second = wait_until("two passes' palettes", lambda: (lambda s: s[:2] if len(s) >= 2 else None)(
@@ -174,7 +174,8 @@ def figures(tavik, name, answer):
 
 def main(tavik):
     figures(tavik, "half-block cells 160x60, 24-bit", XTERM_VT220)
-    figures(tavik, "sixel in 160x60 cells of 8x16 pixels", XTERM_VT340)
+    figures(tavik, "sixel in 160x60 cells of 8x16 pixels (the picture once)", XTERM_VT340)
+    figures(tavik, "sixel in 160x60 cells of 8x17 pixels (the picture twice)", XTERM_VT340, 17)
 
 
 if __name__ == "__main__":

@@ -33,16 +33,13 @@ struct Case {
     bool firstOpens, secondOpens;
     bool opened;
     std::string why;
-    bool firstAsked = false;  // the user named the first screen
 };
 
 TEST(FirstOpenPresenter, TheFirstThatOpensIsUsed) {
     const Case cases[] = {
         {"the window opens", true, false, true, ""},
-        {"no window: the terminal", false, true, true, ""},
+        {"no window: the terminal, and why not the window", false, true, true, "cannot"},
         {"neither: both reasons", false, false, false, "cannot; cannot"},
-        {"the asked-for window does not open: the terminal, and why", false, true, true, "cannot", true},
-        {"the asked-for window opens", true, false, true, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -50,7 +47,7 @@ TEST(FirstOpenPresenter, TheFirstThatOpensIsUsed) {
         auto second = std::make_unique<FakePresenter>(c.secondOpens);
         FakePresenter& one = *first;
         FakePresenter& two = *second;
-        FirstOpenPresenter both(std::move(first), std::move(second), c.firstAsked);
+        FirstOpenPresenter both(std::move(first), std::move(second));
         std::string why;
         EXPECT_EQ(both.open(why), c.opened);
         EXPECT_EQ(why, c.why);

@@ -6,7 +6,7 @@ One scenario a run, the page over HTTP from 127.0.0.1 or from a file:// URL.
 
 show: the intro's red bars and text in the canvas, a typed line and Enter, the cycle's colours, a
 key, the farewell's lines in #text-screen as the native runner has them, exit code 0 in #status,
-no request but the page's own file. escape-comma: Esc and a comma in the line, Esc ends the
+no request but the page's own file; run again from the status. escape-comma: Esc and a comma in the line, Esc ends the
 cycle. resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and
 keys do not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
 no-webassembly: a clear message, and nothing on the console.
@@ -149,6 +149,15 @@ def show(page, headless, via):
             check(not element(browser, "output"), f"output on the page: {element(browser, 'output')!r}")
             check_only_its_own_file(browser, url)
             check_quiet(browser)
+            # Run again: the status gone, the intro from its start, the typed-ahead line taken.
+            browser.evaluate("document.querySelector('#status button').click()")
+            wait_until("the intro again", lambda: not element(browser, "status") and intro_bars(browser), 10)
+            browser.type("again")
+            browser.enter()
+            wait_until("the pattern cycle again", lambda: in_cycle(browser), 30)
+            browser.escape()
+            wait_until("the end again", lambda: ended(browser, 0), 10)
+            check_quiet(browser)
         finally:
             if server:
                 server.stop()
@@ -276,6 +285,10 @@ def figures(page):
         browser.enter()
         wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
         print(f"CPU in the cycle: {cpu_share(browser, 8) * 100:.1f} % of one core (all the page's processes)")
+        browser.type("x")
+        wait_until("the end", lambda: ended(browser, 0), 10)
+        time.sleep(0.5)
+        print(f"CPU after the end (the name blinking): {cpu_share(browser, 3) * 100:.1f} % of one core")
 
         browser.open(page_url(page, "file", None, "?saver"))
         starts = pass_starts(browser, 3, 3 * PASS_MODEL_SECONDS + 15)

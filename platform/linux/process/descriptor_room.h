@@ -1,15 +1,9 @@
 // Room for open files under the process's limit, and what to say when there is none.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 namespace tavik::platform {
-
-// The back end cannot be put together: the run cannot start. what() is the cause.
-struct StartFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // The cause of a failed open in words: "too many open files (ulimit -n is N)" when the process or
 // the system has run out of descriptors, else the system's message.

@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "platform/linux/process/descriptor_room.h"
+#include "platform/linux/process/start_failure.h"
+#include "platform/linux/process/way_out.h"
 
 namespace tavik::platform {
 namespace {
@@ -99,17 +101,10 @@ void WriteOrMakeRoom(int fd, const char* bytes, std::size_t length) {
     [[maybe_unused]] const ssize_t n = ::write(fd, bytes, length);
 }
 
-// Only async-signal-safe calls: the process may be in any state. SIGTTOU is blocked while
-// this runs, so that a run in the background is not stopped by putting the terminal back.
-void OnCrash(int signal) {
-    SignalTraps::PutTerminalBack();
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
-    // Blocked until the handler returns; then the default action, a core dump included.
-    ::raise(signal);
-}
+// The process may be in any state: the way out's crash path is async-signal-safe. SIGTTOU is
+// blocked while this runs, so that a run in the background is not stopped by putting the
+// terminal back.
+void OnCrash(int signal) { End(DeathBy(signal), EndBy::Crash); }
 
 void Trap(int signal, void (*handler)(int)) {
     struct sigaction action {};
@@ -169,6 +164,13 @@ void Release() {
 }
 
 }  // namespace
+
+sigset_t AskingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&set, signal);
+    return set;
+}
 
 SignalRole RoleOf(int signal) {
     if (signal >= SIGRTMIN && signal <= SIGRTMAX) return SignalRole::End;
@@ -230,7 +232,9 @@ int SignalTraps::endFd() const { return endEvent; }
 
 int SignalTraps::EndFdOfTheRun() { return endEvent; }
 
-void SignalTraps::startEnding() { Signal(endEvent); }
+void SignalTraps::StartEndingForAll() {
+    if (endEvent >= 0) Signal(endEvent);
+}
 
 void SignalTraps::drainWake() {
     std::uint64_t count = 0;
@@ -278,12 +282,6 @@ void SignalTraps::stopNow() {
     // The process stops here, as the shell expects of SIGTSTP, until it is continued.
     ::raise(SIGTSTP);
     ::sigaction(SIGTSTP, &ours, nullptr);
-}
-
-void SignalTraps::dieOf(int signal) {
-    // The wake-ups stay open: another thread may still wait on them for the moment left.
-    UntrapAll();
-    DieNowOf(signal);
 }
 
 void SignalTraps::DieNowOf(int signal) {

@@ -2,6 +2,7 @@
 // signal that would end it.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -19,6 +20,10 @@ enum class SignalRole {
 
 // The one table. Real-time signals, SIGIO, SIGINT when not a key: End.
 SignalRole RoleOf(int signal);
+
+// The signals that ask for the end or stand for a key and that the show's thread alone takes,
+// so that they break its blocking reads: every other thread of the run blocks them.
+sigset_t AskingSignals();
 
 // One per process. Signals whose disposition was "ignore" at start (nohup, a background job
 // of a shell without job control) stay ignored. SIGPIPE is ignored, so that a write to a pipe
@@ -48,9 +53,11 @@ public:
     void drainWake();
     // Readable from the first request to end on, for good: an end signal or startEnding().
     int endFd() const;
-    void startEnding();
-    // endFd() for code that has no SignalTraps at hand; -1 while there are none.
+    void startEnding() { StartEndingForAll(); }
+    // The same for code that has no SignalTraps at hand; -1 and nothing while there are none.
+    // StartEndingForAll() is async-signal-safe.
     static int EndFdOfTheRun();
+    static void StartEndingForAll();
     // What a crash writes to the terminal (cut at 63 bytes) and the settings it puts back;
     // -1 for none. Both are copied.
     void restoreOnCrash(int terminalFd, const termios& settings, std::string_view bytes);
@@ -64,10 +71,8 @@ public:
     static void CrashErasesScreen(bool on);
     // Stops the process as SIGTSTP would have; returns once it is continued.
     void stopNow();
-    // Puts back every disposition it changed, then dies of `signal` as the parent expects.
-    [[noreturn]] void dieOf(int signal);
-    // Dies of `signal` at once, the other traps left as they are; for any thread, when the run's
-    // own way out cannot be waited for.
+    // Dies of `signal` at once, as the parent expects, the other traps left as they are; from
+    // any thread, a crash handler's too. The way out's last step.
     [[noreturn]] static void DieNowOf(int signal);
 };
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/linux/process/sudden_end.h"
+#include "platform/linux/process/way_out.h"
 
 namespace tavik::platform {
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/linux/terminal/terminal_colours.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "platform/pc/colour_level.h"
@@ -10,20 +11,45 @@ namespace {
 // The PC's colour bits are blue 1, green 2, red 4; the terminal's red 1, green 2, blue 4.
 int AnsiIndex(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
+void AppendNumber(std::string& out, unsigned v) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+}
+
 void AppendColour(std::string& out, int pc, bool background, ColourDepth depth,
                   const std::array<Rgb6, 256>& palette) {
+    out += ';';
     if (depth == ColourDepth::TrueColour) {
         const Rgb6 c = palette[pc];
-        out += background ? ";48;2;" : ";38;2;";
-        out += std::to_string(Level8(c.r)) + ';' + std::to_string(Level8(c.g)) + ';' +
-               std::to_string(Level8(c.b));
-        return;
+        const std::uint32_t rgb = std::uint32_t{Level8(c.r)} << 16 | std::uint32_t{Level8(c.g)} << 8 | Level8(c.b);
+        return AppendSgrColour(out, depth, rgb, background);
     }
-    const int base = (pc & 8) ? (background ? 100 : 90) : (background ? 40 : 30);
-    out += ';' + std::to_string(base + AnsiIndex(pc & 7));
+    AppendSgrColour(out, ColourDepth::Ansi16, static_cast<std::uint32_t>((pc & 8) | AnsiIndex(pc & 7)), background);
 }
 
 }  // namespace
+
+void AppendSgrColour(std::string& out, ColourDepth depth, std::uint32_t colour, bool background) {
+    switch (depth) {
+        case ColourDepth::TrueColour:
+            out += background ? "48;2;" : "38;2;";
+            AppendNumber(out, colour >> 16 & 0xFF);
+            out += ';';
+            AppendNumber(out, colour >> 8 & 0xFF);
+            out += ';';
+            AppendNumber(out, colour & 0xFF);
+            break;
+        case ColourDepth::Ansi256:
+            out += background ? "48;5;" : "38;5;";
+            AppendNumber(out, colour);
+            break;
+        case ColourDepth::Monochrome:  // no colour is asked for then; the 16 if one is
+        case ColourDepth::Ansi16:
+            AppendNumber(out, (colour < 8 ? 30 : 82) + (background ? 10 : 0) + colour);
+            break;
+    }
+}
 
 ColourDepth ColourDepthFromEnv(const char* colorterm) {
     const std::string_view v = colorterm ? colorterm : "";

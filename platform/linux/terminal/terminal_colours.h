@@ -21,6 +21,11 @@ ColourDepth ColourDepthFromEnv(const char* colorterm, const char* term);
 // For text: NO_COLOR set and not empty wins over COLORTERM.
 ColourDepth TextColourDepthFromEnv(const char* colorterm, const char* noColor);
 
+// One colour of a rendition, without separators: at TrueColour `colour` is 0xRRGGBB
+// ("38;2;R;G;B"), at Ansi256 a palette index ("38;5;N"), else one of the 16 in the terminal's
+// order, 8 to 15 the bright ones ("3N", "9N"); 48, 4N and 10N for the background.
+void AppendSgrColour(std::string& out, ColourDepth depth, std::uint32_t colour, bool background);
+
 // The complete rendition of `attr` (blink*128 + background*16 + foreground), starting from the
 // terminal's defaults: background 0 is the default background, foreground 7 on it the default
 // foreground, so a light-themed terminal keeps its own look. In Monochrome a coloured background

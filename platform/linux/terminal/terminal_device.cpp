@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <iterator>
 
 #include "platform/linux/process/descriptor_room.h"
+#include "platform/linux/process/start_failure.h"
 #include "platform/linux/process/signals.h"
 #include "platform/linux/process/write_all.h"
 
@@ -55,14 +57,14 @@ bool Apply(int fd, const termios& settings) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
+std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling(const TerminalFacts& facts) {
     // Our own open file, so that it can be non-blocking without changing the shell's.
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
     if (fd >= 0) {
         termios probe{};
         if (::tcgetattr(fd, &probe) == 0) {
-            std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, true));
+            std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, true, facts));
             device->takeOver();
             return device;
         }
@@ -77,7 +79,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
         if (OutOfDescriptors(errno)) throw StartFailure(CauseOf(errno));
         return nullptr;
     }
-    return std::unique_ptr<TerminalDevice>(new TerminalDevice(out, false));
+    return std::unique_ptr<TerminalDevice>(new TerminalDevice(out, false, facts));
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -91,8 +93,34 @@ int TerminalDevice::keyFd() const { return controlling_ && inForeground() ? fd_ 
 
 TerminalSize TerminalDevice::size() const {
     winsize ws{};
-    if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) return {0, 0};
-    return {ws.ws_row, ws.ws_col};
+    if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) return {0, 0, 0, 0};
+    return {ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
+}
+
+void TerminalDevice::askOnce() {
+    if (facts_.asked) return;
+    write(kTerminalQueries);
+    // A terminal on the far side of a slow link still answers in this time; a later answer
+    // would be read as keys.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::string input;
+    while (keyFd() >= 0 && !AnswersComplete(input)) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) break;
+        input.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::string typed;
+    facts_ = ProbeAnswers(facts_, input, typed);
+    typedAhead_ += typed;
 }
 
 bool TerminalDevice::isSameTerminal(int otherFd) const {

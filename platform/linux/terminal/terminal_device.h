@@ -1,5 +1,7 @@
-// The terminal the program runs on: opened, put in raw mode while the run has it, written and
-// read, handed back to the shell for a stop and at the end.
+// The terminal the program runs on, opened once: put in raw mode while the run has it, written
+// and read, handed back to the shell for a stop and at the end; with its record (what the
+// environment says of it, and once asked, its answers), which the text screen and the pictures
+// both go by.
 #pragma once
 
 #include <termios.h>
@@ -8,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/terminal/terminal_screen.h"
+#include "platform/linux/terminal/terminal_facts.h"
 
 namespace tavik::platform {
 
@@ -20,7 +22,7 @@ public:
     // controlling terminal, standard output when it is a terminal, for output only: its
     // settings are not ours to change and its keys belong to another session. nullptr when
     // neither; throws StartFailure when no descriptor is left to open it.
-    static std::unique_ptr<TerminalDevice> OpenControlling();
+    static std::unique_ptr<TerminalDevice> OpenControlling(const TerminalFacts& facts);
     ~TerminalDevice();
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -30,7 +32,13 @@ public:
     // the process is not in its foreground (a read would stop it).
     int keyFd() const;
     bool readsKeys() const { return controlling_; }
+    // Cells and pixels; 0x0 when the terminal does not tell.
     TerminalSize size() const;
+    const TerminalFacts& facts() const { return facts_; }
+    // Once: the cell-size and device-attributes queries, their answers waited for (a second at
+    // most) and put in the record; what was typed meanwhile is read as keys later. Not while
+    // another thread reads keys.
+    void askOnce();
     bool isSameTerminal(int otherFd) const;
     // As WriteAll: waits for room while the run goes on, and only the end's time once it ends.
     void write(std::string_view bytes);
@@ -54,12 +62,14 @@ public:
     void restore(std::string_view lastBytes = {});
 
 private:
-    TerminalDevice(int fd, bool controlling) : fd_(fd), controlling_(controlling) {}
+    TerminalDevice(int fd, bool controlling, const TerminalFacts& facts)
+        : fd_(fd), controlling_(controlling), facts_(facts) {}
     bool inForeground() const;
     std::string readNow();
 
     int fd_;
     bool controlling_;
+    TerminalFacts facts_;
     bool raw_ = false;
     bool restored_ = false;
     termios found_{};

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include <cstdlib>
 
 #include "platform/pc/codepage437.h"
-#include "platform/linux/terminal/terminal_encoding.h"
 
 namespace tavik::platform {
 namespace {
@@ -40,12 +38,6 @@ int CursorColumn(const VideoMemory& video, TerminalSize visible) {
 TerminalSize Known(TerminalSize size) { return size.rows > 0 && size.columns > 0 ? size : TerminalSize{}; }
 
 }  // namespace
-
-TerminalStyle TerminalStyleFromEnvironment() {
-    const char* term = std::getenv("TERM");
-    return {!(term && std::string_view(term) == "dumb"),
-            TextColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("NO_COLOR")), LocaleIsUtf8()};
-}
 
 void TerminalScreen::forget() { shown_.fill(Look(TextCell{' ', 0x07})); }
 

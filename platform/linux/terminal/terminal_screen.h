@@ -9,14 +9,10 @@
 #include <string_view>
 
 #include "platform/linux/terminal/terminal_colours.h"
+#include "platform/linux/terminal/terminal_facts.h"
 #include "platform/video_memory.h"
 
 namespace tavik::platform {
-
-struct TerminalSize {
-    int rows = kTextRows;
-    int columns = kTextColumns;
-};
 
 struct TerminalStyle {
     bool sequences = true;
@@ -24,8 +20,10 @@ struct TerminalStyle {
     bool utf8 = true;
 };
 
-// From TERM ("dumb": no sequences), NO_COLOR, COLORTERM and the locale.
-TerminalStyle TerminalStyleFromEnvironment();
+// The terminal's record as the text screen goes by it.
+constexpr TerminalStyle TextStyleOf(const TerminalFacts& facts) {
+    return {facts.sequences, facts.textDepth, facts.utf8};
+}
 
 class TerminalScreen {
 public:

@@ -3,7 +3,7 @@
 namespace tavik::platform {
 
 TerminalText::TerminalText(TerminalDevice* terminal)
-    : terminal_(terminal), screen_(TerminalStyleFromEnvironment()) {}
+    : terminal_(terminal), screen_(terminal ? TextStyleOf(terminal->facts()) : TerminalStyle{}) {}
 
 void TerminalText::guardWith(SignalTraps& signals) {
     if (terminal_) terminal_->guardWith(signals, screen_.reset());

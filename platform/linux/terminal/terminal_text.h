@@ -17,7 +17,7 @@ class SignalTraps;
 
 class TerminalText {
 public:
-    // `terminal` may be null. The style comes from TERM, NO_COLOR, COLORTERM and the locale.
+    // `terminal` may be null. The style comes from its record.
     explicit TerminalText(TerminalDevice* terminal);
 
     // A crash puts the terminal back too, the line the cursor is in ended.

@@ -9,7 +9,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/linux/window/window_withdraw.h"
-#include "platform/linux/process/sudden_end.h"
+#include "platform/linux/process/way_out.h"
 
 namespace tavik::platform {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/linux/process/descriptor_room.h"
-#include "platform/linux/process/sudden_end.h"
+#include "platform/linux/process/way_out.h"
 
 namespace tavik::platform {
 namespace {
@@ -78,7 +78,7 @@ TEST(SignalTraps, AnEndIsAskedForThenDiedOf) {
             SignalTraps traps;
             ::raise(SIGUSR1);
             if (traps.endRequest() != SIGUSR1) ::_exit(10);
-            traps.dieOf(SIGUSR1);
+            SignalTraps::DieNowOf(SIGUSR1);
         },
         &code);
     EXPECT_EQ(died, SIGUSR1) << "exit " << code;
@@ -87,7 +87,7 @@ TEST(SignalTraps, AnEndIsAskedForThenDiedOf) {
 // The run's threads held (as by a display that does not answer): the deadline puts the
 // terminal back and dies of the signal, or for the screen saver exits with 0; an end the run
 // claimed itself is left to it.
-TEST(EndDeadline, AnEndThatIsHeldIsFinishedInTime) {
+TEST(WayOut, AnEndThatIsHeldIsFinishedInTime) {
     for (const bool cleanly : {false, true}) {
         int terminal[2];
         ASSERT_EQ(::pipe(terminal), 0);
@@ -95,7 +95,7 @@ TEST(EndDeadline, AnEndThatIsHeldIsFinishedInTime) {
         const int died = ChildEnd(
             [&] {
                 SignalTraps traps;
-                EndDeadline deadline(traps, cleanly);
+                WayOut wayOut(traps, cleanly);
                 traps.restoreOnCrash(terminal[1], termios{}, "back");
                 ::raise(SIGTERM);
                 ::sleep(5);
@@ -114,20 +114,59 @@ TEST(EndDeadline, AnEndThatIsHeldIsFinishedInTime) {
     }
 }
 
-TEST(EndDeadline, AnEndTheRunClaimedIsItsOwn) {
+// The run's own end, however long its putting back takes, is not cut short by the deadline,
+// which parks; nor by a lost display found meanwhile on another thread.
+TEST(WayOut, AnEndTheRunClaimedIsItsOwn) {
     int code = -1;
     const int died = ChildEnd(
         [] {
             SignalTraps traps;
-            EndDeadline deadline(traps, false);
-            deadline.arm(5);
-            if (!ClaimTheEnd()) ::_exit(10);
-            std::this_thread::sleep_for(EndDeadline::kEndDeadline * 2);
-            ::_exit(7);
+            WayOut wayOut(traps, false);
+            wayOut.begin(ExitWith(5));
+            std::thread([] {
+                std::this_thread::sleep_for(WayOut::kDeadline / 2);
+                EndForLostDisplay();
+            }).detach();
+            End(ExitWith(7), EndBy::Run, [](void*) { std::this_thread::sleep_for(WayOut::kDeadline * 2); });
         },
         &code);
     EXPECT_EQ(died, 0);
     EXPECT_EQ(code, 7);
+}
+
+// A crash cannot wait for an end another thread holds: it ends the process, by the crash.
+TEST(WayOut, ACrashDuringTheEndStillEndsTheProcess) {
+    const int died = ChildEnd([] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        SignalTraps traps;
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::raise(SIGSEGV);
+        }).detach();
+        End(ExitWith(7), EndBy::Run, [](void*) { ::sleep(5); });
+    });
+    EXPECT_EQ(died, SIGSEGV);
+}
+
+TEST(WayOut, ALostDisplayIsOneLineAndItsCode) {
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    int code = -1;
+    const int died = ChildEnd(
+        [&] {
+            ::dup2(err[1], STDERR_FILENO);
+            SignalTraps traps;
+            EndForLostDisplay();
+        },
+        &code);
+    ::close(err[1]);
+    char got[128] = {};
+    const ssize_t n = ::read(err[0], got, sizeof got);
+    ::close(err[0]);
+    EXPECT_EQ(died, 0);
+    EXPECT_EQ(code, kLostDisplayExit);
+    EXPECT_EQ(std::string(got, n > 0 ? n : 0), "tavik: lost the connection to the display\n");
 }
 
 TEST(SignalTraps, WhatTheParentIgnoredStaysIgnored) {

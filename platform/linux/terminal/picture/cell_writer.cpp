@@ -109,24 +109,7 @@ private:
     }
 
     void appendColour(Shown c, bool background) {
-        switch (depth_) {
-            case ColourDepth::TrueColour:
-                out_ += background ? "48;2;" : "38;2;";
-                AppendNumber(out_, c >> 16 & 0xFF);
-                out_ += ';';
-                AppendNumber(out_, c >> 8 & 0xFF);
-                out_ += ';';
-                AppendNumber(out_, c & 0xFF);
-                break;
-            case ColourDepth::Ansi256:
-                out_ += background ? "48;5;" : "38;5;";
-                AppendNumber(out_, c);
-                break;
-            case ColourDepth::Monochrome:  // not for pictures: drawn as the 16
-            case ColourDepth::Ansi16:
-                AppendNumber(out_, (c < 8 ? 30 : 82) + (background ? 10 : 0) + c);
-                break;
-        }
+        AppendSgrColour(out_, depth_, c, background);  // Monochrome, not for pictures: as the 16
     }
 
     int columns_;

@@ -11,7 +11,8 @@ namespace tavik::platform {
 
 namespace {
 
-constexpr int kCropWidth = 640, kCropHeight = 480;
+// The pattern cycle's picture, which the intro's is shown in the shape of.
+constexpr int kPictureWidth = 640, kPictureHeight = 480;
 // Unchanged cells between two changed ones of a row that are sent again rather than start a
 // new image: an image's move, envelope and colour definitions cost about as much as this.
 constexpr int kGap = 2;
@@ -20,11 +21,11 @@ constexpr int kGap = 2;
 
 PixelRect SixelArea(TerminalPixels t) {
     const int width = t.columns * t.cellWidth, height = t.rows * t.cellHeight;
-    const int scale = std::min(width / kCropWidth, height / kCropHeight);
+    const int scale = std::min(width / kPictureWidth, height / kPictureHeight);
     PixelRect area = PictureArea(width, height);
     if (scale >= 1) {
-        area = {(width - scale * kCropWidth) / 2, (height - scale * kCropHeight) / 2, scale * kCropWidth,
-                scale * kCropHeight};
+        area = {(width - scale * kPictureWidth) / 2, (height - scale * kPictureHeight) / 2, scale * kPictureWidth,
+                scale * kPictureHeight};
     }
     // Images start on a cell's corner.
     if (t.cellWidth > 0 && t.cellHeight > 0) {

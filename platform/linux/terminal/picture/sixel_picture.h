@@ -32,7 +32,7 @@ struct TerminalPixels {
 // What sixel pictures may cost the link (see byte_budget.h): under 1 MB in any second, as a
 // slow or remote terminal can take. A picture that repaints many cells then waits, and the next
 // one sent covers every change since.
-inline constexpr double kSixelBytesPerSecond = 700'000, kSixelBurst = 50'000;
+inline constexpr double kSixelBytesPerSecond = 600'000, kSixelBurst = 50'000;
 
 // Where the picture goes in the block, in pixels from its top-left corner.
 PixelRect SixelArea(TerminalPixels block);
