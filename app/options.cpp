@@ -209,4 +209,38 @@ std::string UsageText() {
            "The manual: man 6 tavik\n";
 }
 
+std::string WindowsUsageText() {
+    return "Usage: tavik [OPTION]\n"
+           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome text\n"
+           "waits for a line of input ended by Enter (what you type is invisible); then random\n"
+           "dots, lines, fans, bursts, boxes and circles are drawn for ever, until a key ends the\n"
+           "show with a farewell text in the console.\n"
+           "\n"
+           "Keys:\n"
+           "  Enter          in the intro: goes on to the pattern cycle\n"
+           "  Ctrl+C, Ctrl+Break  in the intro's input: ends the program with *Break*\n"
+           "  any other key  in the pattern cycle: ends the show\n"
+           "\n"
+           "Options:\n"
+           "  --help         print this help and exit\n"
+           "  --version      print the version and exit\n"
+           "  --speed F      draw F times as fast as the old display adapter (0.25 to 16,\n"
+           "                 default 1), or --speed max: as fast as the machine can\n"
+           "\n"
+           "As the screen saver: tavik.scr (/s, /p HWND, /c), which Windows' screen-saver\n"
+           "settings list once it is installed.\n"
+           "\n"
+           "Exit status: 0, also after a run-time error report; 2 for a bad command line.\n";
+}
+
+std::string RefusedOnWindows(const Options& options) {
+    const char* option = options.inTerminal ? "--in-terminal"
+                         : options.windowId ? "--window-id"
+                         : options.root     ? "--root"
+                         : options.displayIndex >= 0 ? "--display-index"
+                                                     : nullptr;
+    if (!option) return {};
+    return BadUsage(std::string("option '") + option + "' is not in the Windows program");
+}
+
 }  // namespace tavik::app

@@ -43,6 +43,10 @@ std::string Quoted(std::string_view text);
 
 // What --help prints, and what --version prints; both end in a line break.
 std::string UsageText();
+// tavik.exe's usage: the same show and options, without the X11 screen saver's and the terminal's.
+std::string WindowsUsageText();
+// tavik.exe's refusal of an option that only the Linux program has: its one line, or empty.
+std::string RefusedOnWindows(const Options& options);
 std::string VersionText();
 
 inline constexpr int kBadUsageExit = 2;

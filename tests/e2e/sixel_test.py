@@ -183,17 +183,22 @@ def body(tavik, headless_tool, name, work, x):
             return shot if not last["problems"] else None
 
         # A key can reach weston before it gives the terminal the keyboard: Enter again, seconds
-        # apart, until the cycle shows (the intro takes the first and starts the cycle at once).
-        deadline = time.monotonic() + 90
+        # apart, until the intro's picture changes (a second Enter in the cycle would end it).
+        intro_area = shot.crop(area)
+        deadline = time.monotonic() + 60
         while True:
             x.key("Return")
             try:
-                shot = wait_until("the pattern cycle", cycle, 10)
+                wait_until("the intro's end", lambda: snapped(x.screenshot()).crop(area).red != intro_area.red, 8)
                 break
-            except TestFailure as failure:
+            except TestFailure:
                 if time.monotonic() > deadline:
-                    last["shot"].save_png(os.path.join(work, "cycle-last.png"))
-                    raise TestFailure(f"{failure}: " + "; ".join(last["problems"][:6]))
+                    raise
+        try:
+            shot = wait_until("the pattern cycle", cycle, 60)
+        except TestFailure as failure:
+            last["shot"].save_png(os.path.join(work, "cycle-last.png"))
+            raise TestFailure(f"{failure}: " + "; ".join(last["problems"][:6]))
         shot.save_png(os.path.join(work, "cycle.png"))
         x.key("x")
         wait_until("the end", lambda: os.path.exists(os.path.join(work, "done")), 20)

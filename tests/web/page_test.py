@@ -6,10 +6,12 @@ One scenario a run, the page over HTTP from 127.0.0.1 or from a file:// URL.
 
 show: the intro's red bars and text in the canvas, a typed line and Enter, the cycle's colours, a
 key, the farewell's lines in #text-screen as the native runner has them, exit code 0 in #status,
-no request but the page's own file; run again from the status. escape-comma: Esc and a comma in the line, Esc ends the
-cycle. resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and
-keys do not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
-no-webassembly: a clear message, and nothing on the console.
+no request but the page's own file, no console output; then run again from the status.
+escape-comma: Esc and a comma in the line, Esc ends the cycle, a reload runs it afresh.
+resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and keys do
+not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
+no-webassembly: a clear message, and nothing on the console. break: Ctrl+C in the line gives
+*Break* on the screen and in the output, waits for a key, and ends with exit code 0.
 figures: printed, not asserted.
 """
 import gzip
@@ -183,6 +185,28 @@ def escape_comma(page, headless):
         wait_until("the end", lambda: ended(browser, 0), 10)
         expected = native_text_screen(headless, r"ab\x1bx,y\rz\r\x1b")
         check(element(browser, "text-screen").split("\n")[:25] == expected, "the farewell is not the native one")
+        # The browser's reload runs the program afresh.
+        browser.call("Page.reload")
+        wait_until("the intro after a reload", lambda: evaluate_while_loading(browser, "document.readyState") ==
+                   "complete" and not element(browser, "status") and intro_bars(browser), 10)
+    main_of(body)
+
+
+def break_in_line(page):
+    def body(work, browser):
+        browser.open(page_url(page, "file", None))
+        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        browser.type("ab")
+        browser.key("c", "KeyC", virtual=ord("C"), modifiers=2)  # Ctrl+C
+        # As on a console: the report on the screen and the output, then a key is waited for.
+        wait_until("the report", lambda: "*Break*" in element(browser, "output") and
+                   "Hit any key to return to system" in element(browser, "output"), 10)
+        time.sleep(0.5)
+        check(not element(browser, "status"), "the program ended before the key")
+        browser.type("k")
+        wait_until("the end", lambda: ended(browser, 0), 10)
+        check("*Break*" in element(browser, "text-screen"), "the end's text screen has no report")
+        check_quiet(browser)
     main_of(body)
 
 
@@ -305,7 +329,7 @@ def main():
         print(f"SKIP: {page} is not built (script/web builds it)")
         sys.exit(77)
     runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
-            "resize": lambda: resize(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
+            "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
             "no-webassembly": lambda: no_webassembly(page),
             "figures": lambda: figures(page)}
     runs[scenario]()

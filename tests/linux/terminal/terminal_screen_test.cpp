@@ -279,6 +279,48 @@ TEST(TerminalScreen, LeavingEndsTheLineOnlyWhereTheCursorIsInsideOne) {
     EXPECT_EQ(screen.leave(v, {}, true, true), "\x1b[0m\x1b[?25h\x1b[3;1H");
 }
 
+// A line written on the terminal behind the screen's back (a reason on standard error): where it
+// wrapped and ended, the screen goes on below it; nothing is drawn over it until an erase.
+TEST(TerminalScreen, NoticesStayReadable) {
+    const std::string reason(86, 'r');  // wraps once at 80 columns
+    const struct Case {
+        const char* what;
+        TerminalSize size;
+        int cursorRow;  // the text cursor's when the notice is written
+        std::string notice;
+        int freeRow;  // the terminal's first row after it
+    } cases[] = {
+        {"one row", {25, 80}, 1, "tavik: a reason\n", 2},
+        {"wrapped", {25, 80}, 1, reason + "\n", 3},
+        {"exactly the width: the wrap waits for the line end", {25, 80}, 1, std::string(80, 'r') + "\n", 2},
+        {"wrapped in a narrow terminal", {10, 30}, 1, reason + "\n", 4},
+        {"UTF-8 counts characters", {25, 10}, 1, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n", 2},
+        {"below the cursor's row", {25, 80}, 5, "x\n", 6},
+        {"at the bottom: the terminal scrolled", {25, 80}, 25, reason + "\n", 25},
+    };
+    for (const Case& c : cases) {
+        VideoMemory v = TextMemory();
+        TerminalScreen screen(ColourDepth::Ansi16, true);
+        v.cursorRow = c.cursorRow;
+        screen.clearAndDraw(v, c.size);
+        screen.noticeWritten(v, c.size, c.notice);
+        EXPECT_EQ(screen.cursorAt(v, c.size), "\x1b[" + std::to_string(c.freeRow) + ";1H") << c.what;
+        EXPECT_TRUE(screen.atLineStart()) << c.what;
+        // The text cursor's row and those below it go on from the free row, erased first.
+        v.cell(c.cursorRow, 1).ch = 'A';
+        if (c.cursorRow > 1) v.cell(c.cursorRow - 1, 1).ch = 'Z';  // above: not drawn over the notice
+        const std::string out = screen.update(v, c.size);
+        const std::string free = "\x1b[" + std::to_string(c.freeRow) + ";1H";
+        EXPECT_EQ(out.find(free + "\x1b[J"), std::string("\x1b[?25l").size()) << c.what << ": " << out;
+        EXPECT_NE(out.find(free + "\x1b[0mA"), std::string::npos) << c.what << ": " << out;
+        EXPECT_EQ(out.find('Z'), std::string::npos) << c.what << ": " << out;
+        // An erase of the whole terminal puts the grid back in its place.
+        const std::string again = screen.clearAndDraw(v, c.size);
+        EXPECT_EQ(screen.cursorAt(v, c.size), "\x1b[" + std::to_string(c.cursorRow) + ";1H") << c.what;
+        if (c.cursorRow > 1) EXPECT_NE(again.find('Z'), std::string::npos) << c.what;
+    }
+}
+
 TEST(TerminalColours, RenditionsOfTheTextAttributes) {
     const VideoMemory v = TextMemory();
     struct Case {

@@ -1,0 +1,44 @@
+// tavik.exe: the command line, then the whole show on Windows, the farewell in the console.
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/shared/screen_handover.h"
+#include "platform/windows/gdi_presenter.h"
+#include "platform/windows/windows_host.h"
+#include "runtime/program.h"
+#include "show/driver.h"
+
+int main(int argc, char** argv) {
+    using namespace tavik;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    app::Options options = app::ParseOptions(args);
+    if (options.action == app::Action::Show) {
+        if (std::string refused = app::RefusedOnWindows(options); !refused.empty()) {
+            options.action = app::Action::BadUsage;
+            options.error = std::move(refused);
+        }
+    }
+    switch (options.action) {
+        case app::Action::Help:
+            std::fputs(app::WindowsUsageText().c_str(), stdout);
+            return 0;
+        case app::Action::Version:
+            std::fputs(app::VersionText().c_str(), stdout);
+            return 0;
+        case app::Action::BadUsage:
+            std::fprintf(stderr, "%s\n", options.error.c_str());
+            return app::kBadUsageExit;
+        case app::Action::Show:
+            break;
+    }
+    auto backend = platform::OpenWindowsHost(
+        [](platform::KeyQueue& keys) {
+            return std::make_unique<platform::ScreenHandover>(
+                std::make_unique<platform::GdiPresenter>(keys, platform::GdiKind::Show));
+        },
+        platform::WindowsHostSettings{.speed = options.speed});
+    backend->run([&] { return RunProgram(ShowDriver, *backend); });
+}

@@ -1,0 +1,318 @@
+#include "platform/windows/gdi_presenter.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pc/colour_level.h"
+#include "platform/shared/picture_area.h"
+
+namespace tavik::platform {
+namespace {
+
+constexpr wchar_t kClass[] = L"tavik";
+constexpr UINT_PTR kParentTimer = 1;
+constexpr UINT kParentCheckMs = 100;
+// The saver ends on a real move of the mouse, not on the first report of where it is, nor on
+// the pixel or two a desk's vibration gives.
+constexpr int kMouseSlack = 4;
+// The screen saver runs for hours while nobody looks closely: 30 pictures a second show its
+// drawing as smoothly, for half the cost of a 60 Hz display's refresh rate.
+constexpr long long kSaverFrameNanoseconds = 33'333'333;
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* screen = reinterpret_cast<GdiPresenter*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!screen) return DefWindowProcW(window, message, wParam, lParam);
+    return screen->handle(window, message, wParam, lParam);
+}
+
+bool RegisterOnce(std::string& why) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = WindowProcedure;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    c.lpszClassName = kClass;
+    if (RegisterClassExW(&c) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return true;
+    why = "cannot register the window class (error " + std::to_string(GetLastError()) + ")";
+    return false;
+}
+
+struct Monitor {
+    RECT area;
+    bool primary;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info))
+        reinterpret_cast<std::vector<Monitor>*>(list)->push_back({info.rcMonitor, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    return TRUE;
+}
+
+std::vector<Monitor> Monitors() {
+    std::vector<Monitor> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    if (monitors.empty())
+        monitors.push_back({{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
+    return monitors;
+}
+
+long long RefreshNanoseconds() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    // 0 and 1 stand for the hardware's default.
+    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1)
+        return 1'000'000'000LL / mode.dmDisplayFrequency;
+    return 16'666'667;
+}
+
+}  // namespace
+
+GdiPresenter::GdiPresenter(KeyQueue& keys, GdiKind kind, std::uintptr_t parent)
+    : keys_(keys),
+      kind_(kind),
+      parent_(parent),
+      thread_(GetCurrentThreadId()),
+      bitmapInfo_(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)) {
+    // The thread's message queue, before another thread's wake() posts to it.
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+}
+
+bool GdiPresenter::open(std::string& why) {
+    if (!makeWindows(why)) return false;
+    refresh_ = std::chrono::nanoseconds(RefreshNanoseconds());
+    if (kind_ != GdiKind::Show) refresh_ = std::max(refresh_, std::chrono::nanoseconds(kSaverFrameNanoseconds));
+    return true;
+}
+
+void GdiPresenter::wake() { PostThreadMessageW(thread_, WM_NULL, 0, 0); }
+
+void GdiPresenter::pump(std::chrono::milliseconds timeout) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::max<long long>(timeout.count(), 0)), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!msg.hwnd) continue;  // a wake()
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+ScreenSize GdiPresenter::size() const {
+    ScreenSize size;
+    RECT client{};
+    if (picture_ && GetClientRect(static_cast<HWND>(picture_), &client)) size.width = client.right, size.height = client.bottom;
+    size.refresh = refresh_;
+    return size;
+}
+
+void GdiPresenter::present(const Frame& frame, const Frame*) {
+    shown_ = &frame;
+    if (visible_) draw(false);
+}
+
+bool GdiPresenter::makeWindows(std::string& why) {
+    if (picture_) {
+        for (void* w : black_) ShowWindow(static_cast<HWND>(w), SW_SHOWNOACTIVATE);
+        ShowWindow(static_cast<HWND>(picture_), SW_SHOW);
+        SetForegroundWindow(static_cast<HWND>(picture_));
+        visible_ = true;
+        InvalidateRect(static_cast<HWND>(picture_), nullptr, TRUE);
+        return true;
+    }
+    if (!RegisterOnce(why)) return false;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (kind_ == GdiKind::Preview) {
+        const HWND parent = reinterpret_cast<HWND>(parent_);
+        RECT r{};
+        if (!IsWindow(parent) || !GetClientRect(parent, &r)) {
+            why = "there is no window " + std::to_string(parent_) + " to draw the preview into";
+            return false;
+        }
+        parentWidth_ = r.right, parentHeight_ = r.bottom;
+        picture_ = CreateWindowExW(0, kClass, L"tavik", WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, parent,
+                                   nullptr, instance, this);
+        if (picture_) SetTimer(static_cast<HWND>(picture_), kParentTimer, kParentCheckMs, nullptr);
+    } else {
+        const DWORD extra = kind_ == GdiKind::Saver ? WS_EX_TOPMOST : WS_EX_APPWINDOW;
+        for (const Monitor& m : Monitors()) {
+            const HWND w = CreateWindowExW(extra, kClass, L"tavik", WS_POPUP, m.area.left, m.area.top,
+                                           m.area.right - m.area.left, m.area.bottom - m.area.top, nullptr,
+                                           nullptr, instance, this);
+            if (!w) continue;
+            if (m.primary && !picture_) {
+                picture_ = w;
+            } else {
+                black_.push_back(w);
+            }
+        }
+        // The other monitors first, so that the picture's window is the one on top, with the keys.
+        for (void* w : black_) ShowWindow(static_cast<HWND>(w), SW_SHOWNOACTIVATE);
+        if (picture_) {
+            ShowWindow(static_cast<HWND>(picture_), SW_SHOW);
+            SetForegroundWindow(static_cast<HWND>(picture_));
+            SetFocus(static_cast<HWND>(picture_));
+        }
+    }
+    if (!picture_) {
+        why = "cannot make the window (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    visible_ = true;
+    UpdateWindow(static_cast<HWND>(picture_));
+    return true;
+}
+
+void GdiPresenter::close() {
+    shown_ = nullptr;
+    visible_ = false;
+    translator_ = VkTranslator{};
+    if (!picture_) return;
+    ShowWindow(static_cast<HWND>(picture_), SW_HIDE);
+    for (void* w : black_) ShowWindow(static_cast<HWND>(w), SW_HIDE);
+}
+
+void GdiPresenter::draw(bool border) {
+    if (!picture_ || !shown_ || shown_->width == 0) return;
+    const Frame& frame = *shown_;
+    const HWND window = static_cast<HWND>(picture_);
+    RECT client{};
+    GetClientRect(window, &client);
+    const PixelRect area = PictureArea(client.right, client.bottom);
+    auto* info = reinterpret_cast<BITMAPINFO*>(bitmapInfo_.data());
+    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info->bmiHeader.biWidth = frame.width;
+    info->bmiHeader.biHeight = -frame.height;  // top row first
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = 8;
+    info->bmiHeader.biCompression = BI_RGB;
+    info->bmiHeader.biClrUsed = 256;
+    for (int i = 0; i < 256; ++i) {
+        const Rgb6 c = frame.palette[i];
+        info->bmiColors[i] = RGBQUAD{Level8(c.b), Level8(c.g), Level8(c.r), 0};
+    }
+    const HDC dc = GetDC(window);
+    if (border) {
+        RECT all = client;
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, area.x, area.y, area.w, area.h, 0, 0, frame.width, frame.height,
+                  frame.pixels.data(), info, DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(window, dc);
+}
+
+void GdiPresenter::paint(void* window) {
+    PAINTSTRUCT ps;
+    BeginPaint(static_cast<HWND>(window), &ps);
+    EndPaint(static_cast<HWND>(window), &ps);
+    if (window == picture_) draw(true);
+}
+
+void GdiPresenter::followParent() {
+    const HWND parent = reinterpret_cast<HWND>(parent_);
+    RECT r{};
+    if (!IsWindow(parent) || !GetClientRect(parent, &r)) {
+        KillTimer(static_cast<HWND>(picture_), kParentTimer);
+        return keys_.pushClose();
+    }
+    if (r.right == parentWidth_ && r.bottom == parentHeight_) return;
+    parentWidth_ = r.right, parentHeight_ = r.bottom;
+    MoveWindow(static_cast<HWND>(picture_), 0, 0, r.right, r.bottom, TRUE);
+}
+
+void GdiPresenter::keyDown(std::uintptr_t wParam, std::intptr_t lParam) {
+    VkStroke stroke;
+    stroke.vk = static_cast<int>(wParam);
+    stroke.scan = static_cast<std::uint8_t>((lParam >> 16) & 0xFF);
+    stroke.extended = (lParam & (1 << 24)) != 0;
+    stroke.shift = GetKeyState(VK_SHIFT) < 0;
+    stroke.ctrl = GetKeyState(VK_CONTROL) < 0;
+    stroke.alt = GetKeyState(VK_MENU) < 0;
+    const UINT base = MapVirtualKeyW(stroke.vk, MAPVK_VK_TO_CHAR) & 0x7FFF;
+    stroke.base = base < 0x80 ? static_cast<char>(base) : 0;
+    std::vector<std::optional<PcKey>> out;
+    translator_.keyDown(stroke, out);
+    for (const auto& key : out) keys_.push(key);
+    // Any key ends the screen saver, Shift alone too, as Windows' own savers end.
+    if (kind_ == GdiKind::Saver && out.empty()) keys_.pushClose();
+}
+
+void GdiPresenter::mouseMoved(std::intptr_t lParam) {
+    const int x = static_cast<short>(lParam & 0xFFFF), y = static_cast<short>((lParam >> 16) & 0xFFFF);
+    if (!mouseSeen_) {
+        mouseSeen_ = true;
+        mouseX_ = x, mouseY_ = y;
+        return;
+    }
+    if (std::abs(x - mouseX_) > kMouseSlack || std::abs(y - mouseY_) > kMouseSlack) keys_.pushClose();
+}
+
+std::intptr_t GdiPresenter::handle(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    const HWND w = static_cast<HWND>(window);
+    switch (message) {
+        case WM_PAINT:
+            paint(window);
+            return 0;
+        case WM_ERASEBKGND:
+            return DefWindowProcW(w, message, wParam, lParam);
+        case WM_SIZE:
+            if (window == picture_) InvalidateRect(w, nullptr, TRUE);
+            return 0;
+        case WM_TIMER:
+            if (wParam == kParentTimer) followParent();
+            return 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (kind_ != GdiKind::Preview) keyDown(wParam, lParam);
+            return 0;
+        case WM_CHAR:
+        case WM_SYSCHAR: {
+            if (kind_ == GdiKind::Preview) return 0;
+            std::vector<std::optional<PcKey>> out;
+            translator_.character(static_cast<char16_t>(wParam), out);
+            for (const auto& key : out) keys_.push(key);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (kind_ == GdiKind::Saver) mouseMoved(lParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            if (kind_ == GdiKind::Saver) keys_.pushClose();
+            return 0;
+        case WM_SETCURSOR:
+            if (kind_ == GdiKind::Preview) break;
+            SetCursor(nullptr);
+            return TRUE;
+        case WM_SYSCOMMAND:
+            // No second saver over this one, and no menu for F10 or Alt.
+            if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_KEYMENU) return 0;
+            break;
+        case WM_CLOSE:
+            keys_.pushClose();
+            return 0;
+        case WM_DESTROY:
+            // A preview goes with the dialog's window it was drawn in.
+            if (window == picture_) {
+                picture_ = nullptr;
+                keys_.pushClose();
+            }
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(w, message, wParam, lParam);
+}
+
+}  // namespace tavik::platform

@@ -1,0 +1,63 @@
+// The graphics picture in plain Win32 windows drawn with GDI, as a presenter: an 8-bit
+// device-independent bitmap with the palette as its colour table, stretched by StretchDIBits
+// into the 4:3 picture area with black borders. Only the system's own DLLs.
+//
+// Kinds: the show's window (a borderless window over the primary monitor, the others black
+// windows), the screen saver's (the same, topmost, ending on a key, a click or a real mouse
+// move) and the preview (a child of the settings dialog's little window, following its size,
+// ending when it goes). Its windows' keys, and the ends it sees as a close, go to the queue.
+// Made on, and called from, the thread that runs the windows' messages.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/shared/key_queue.h"
+#include "platform/shared/presenter.h"
+#include "platform/windows/vk_keys.h"
+
+namespace tavik::platform {
+
+enum class GdiKind { Show, Saver, Preview };
+
+class GdiPresenter final : public Presenter {
+public:
+    // `parent`: the preview's window.
+    GdiPresenter(KeyQueue& keys, GdiKind kind, std::uintptr_t parent = 0);
+
+    bool open(std::string& why) override;
+    void present(const Frame& frame, const Frame* before) override;
+    void pump(std::chrono::milliseconds timeout) override;
+    ScreenSize size() const override;
+    void close() override;
+    void wake() override;
+
+    // From the window procedure.
+    std::intptr_t handle(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
+private:
+    bool makeWindows(std::string& why);
+    void draw(bool border);
+    void paint(void* window);
+    void followParent();
+    void keyDown(std::uintptr_t wParam, std::intptr_t lParam);
+    void mouseMoved(std::intptr_t lParam);
+
+    KeyQueue& keys_;
+    const GdiKind kind_;
+    const std::uintptr_t parent_;
+    const unsigned long thread_;
+    std::chrono::nanoseconds refresh_{16'666'667};
+
+    void* picture_ = nullptr;   // the window that shows the picture
+    std::vector<void*> black_;  // the other monitors' windows
+    const Frame* shown_ = nullptr;  // the frame presented last, while the windows show
+    bool visible_ = false;
+    VkTranslator translator_;
+    bool mouseSeen_ = false;
+    int mouseX_ = 0, mouseY_ = 0;
+    int parentWidth_ = 0, parentHeight_ = 0;
+    std::vector<std::uint8_t> bitmapInfo_;  // BITMAPINFOHEADER and 256 colours
+};
+
+}  // namespace tavik::platform

@@ -1,0 +1,45 @@
+// Windows' keystrokes (a window's WM_KEYDOWN and WM_CHAR, a console's key events) as PC
+// keystrokes: one keystroke, one key.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace tavik::platform {
+
+// A key going down, as both a window and a console report it.
+struct VkStroke {
+    int vk = 0;               // the virtual-key code
+    std::uint8_t scan = 0;    // the hardware scan code: the PC's own, set 1
+    bool extended = false;    // the grey keys, and the keypad's Enter and slash
+    bool shift = false, ctrl = false, alt = false;
+    char base = 0;            // the key's unshifted character in the user's layout; 0 if none
+};
+
+struct VkResult {
+    enum Kind : std::uint8_t { Key, Character, Nothing } kind = Nothing;
+    PcKey key;  // for Key; for Character, the scan code of the key that types it
+};
+
+// Key: a PC key now. Character: a character the layout types, which comes as WM_CHAR (or in
+// the console's event) with it. Nothing: modifiers, locks, and combinations without a PC code.
+VkResult ClassifyVirtualKey(const VkStroke& stroke);
+
+// Pairs key-downs with the characters that follow them.
+class VkTranslator {
+public:
+    // Appends what the key-down gives by itself.
+    void keyDown(const VkStroke& stroke, std::vector<std::optional<PcKey>>& out);
+    // A typed UTF-16 unit; a character with no PC byte is a nullopt (a bell).
+    void character(char16_t unit, std::vector<std::optional<PcKey>>& out);
+
+private:
+    bool swallow_ = false;  // the key-down was a key by itself: its WM_CHAR is no second key
+    std::uint8_t pendingScan_ = 0;
+    char16_t highSurrogate_ = 0;
+};
+
+}  // namespace tavik::platform

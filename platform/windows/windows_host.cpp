@@ -1,0 +1,334 @@
+#include "platform/windows/windows_host.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <timeapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/adapter_pace.h"
+#include "platform/host_clock.h"
+#include "platform/pc/scan_codes.h"
+#include "platform/safe_standard_streams.h"
+#include "platform/windows/console_text.h"
+#include "platform/windows/vk_keys.h"
+
+namespace tavik::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Host;
+std::atomic<Host*> theHost{nullptr};
+
+// Sleeps to a whole millisecond at or after the time asked: the system's sleeps are counted in
+// milliseconds, and one cut short would leave a remainder to spin on.
+void SleepUntil(SteadyTime when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now()).count();
+    if (left > 0) Sleep(static_cast<DWORD>(left));
+}
+
+class WholeMillisecondTimer final : public PaceTimer {
+public:
+    SteadyTime now() override { return std::chrono::steady_clock::now(); }
+    void sleepUntil(SteadyTime when) override {
+        while (std::chrono::steady_clock::now() < when) SleepUntil(when);
+    }
+};
+
+BOOL WINAPI OnConsoleControl(DWORD event);
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+class Host final : public WindowsHost {
+public:
+    Host(const WindowsScreenMaker& makeScreen, const WindowsHostSettings& settings)
+        : settings_(settings), video_(std::make_unique<VideoMemory>()), screen_(makeScreen(keys_)) {
+        const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+        stdinConsole_ = IsConsole(in);
+        stdoutConsole_ = IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+        if (stdinConsole_ && !settings_.screenSaver) {
+            consoleIn_ = in;
+            GetConsoleMode(in, &consoleInMode_);
+        }
+        if (!stdinConsole_) _setmode(0, _O_BINARY);  // its line ends as they are, and no Ctrl+Z end
+        // The pace sleeps a few milliseconds at a time; the system's default tick is 15.6 ms.
+        timeBeginPeriod(1);
+        theHost = this;
+    }
+
+    [[noreturn]] void run(const std::function<int()>& show) override {
+        std::thread showThread([this, show] { leave(show()); });
+        showThread.detach();  // it ends parked in leave(); the process ends here
+        screen_->serve();
+        int code = 0;
+        {
+            const std::lock_guard lock(endMutex_);
+            code = endCode_;
+        }
+        screen_->shutDown();
+        restoreConsoleInput();
+        std::fflush(nullptr);
+        ExitProcess(static_cast<UINT>(code));
+    }
+
+    [[noreturn]] void leave(int code) override {
+        {
+            const std::lock_guard lock(endMutex_);
+            endCode_ = code;
+        }
+        screen_->stop();
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+
+    // From the console's control thread.
+    void consoleControl(DWORD event) {
+        if (event == CTRL_C_EVENT) return keys_.push(kCtrlCKey);
+        if (event == CTRL_BREAK_EVENT) return keys_.push(kCtrlBreak);
+        endRequested_ = true;  // the console closed, or the user logs off
+        keys_.pushClose();
+    }
+
+    VideoMemory& video() override { return *video_; }
+
+    bool canShow(DisplayMode mode, std::string& why) override {
+        if (mode == DisplayMode::Text || screen_->isOpen()) return true;
+        if (screen_->open(why)) return true;
+        if (settings_.screenSaver) {
+            std::fprintf(stderr, "tavik: %s\n", why.c_str());
+            leave(1);
+        }
+        if (!reportedNoDisplay_) {
+            // The report on standard output says only that the mode was refused; this says why.
+            std::fprintf(stderr, "tavik: cannot open the graphics window: %s\n", why.c_str());
+            reportedNoDisplay_ = true;
+        }
+        return false;
+    }
+
+    void switchMode(DisplayMode mode) override {
+        shown_ = mode;
+        if (mode == DisplayMode::Text) {
+            screen_->close();
+            text_.draw(*video_, true);
+            return;
+        }
+        std::string why;
+        if (!screen_->open(why)) return;
+        screen_->markChanged();
+        service(std::chrono::steady_clock::now());
+    }
+
+    void pixelsWritten(std::uint32_t pixels) override {
+        screen_->markChanged();
+        pace_.pixelsWritten(pixels);
+        service(std::chrono::steady_clock::now());
+    }
+    void paletteChanged() override {
+        screen_->markChanged();
+        pace_.paletteChanged();
+        service(std::chrono::steady_clock::now());
+    }
+    void screenCleared() override {
+        if (shown_ == DisplayMode::Text) return text_.draw(*video_, true);
+        screen_->markChanged();
+        pace_.screenCleared();
+        service(std::chrono::steady_clock::now());
+    }
+    void textChanged() override {
+        if (shown_ == DisplayMode::Text) text_.draw(*video_, false);
+    }
+
+    void restoreStartupDisplay() override {
+        // The start-up display is the console as found; it keeps what was written to it.
+        screen_->close();
+        shown_ = DisplayMode::Text;
+        text_.freeze();
+    }
+    bool isStartupDisplay() const override { return shown_ == DisplayMode::Text; }
+
+    std::optional<PcKey> takeKey() override {
+        service(std::chrono::steady_clock::now());
+        return keys_.take();
+    }
+
+    std::optional<PcKey> waitKey() override {
+        for (;;) {
+            if (auto key = takeKey()) return key;
+            if (keys_.closePending()) return std::nullopt;
+            waitForKey();
+        }
+    }
+
+    bool takeCloseRequest() override { return keys_.takeClose(); }
+
+    void discardTypeAhead() override {
+        if (consoleIn_) FlushConsoleInputBuffer(consoleIn_);
+        keys_.clear();
+    }
+
+    void beforePoll() override { service(std::chrono::steady_clock::now()); }
+
+    void bell() override { MessageBeep(0xFFFFFFFF); }
+
+    ClockReading clock() override { return LocalTimeOfDay(); }
+    std::uint32_t ticks() override {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        service(now);
+        return ticks_.at(now);
+    }
+    void pauseMs(int ms) override {
+        const SteadyTime end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (SteadyTime now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+            service(now);
+            SleepUntil(std::min(end, screen_->nextOffer()));
+        }
+    }
+
+    // A console is where keys can come from: the window, or the console itself.
+    bool stdinIsConsole() override { return stdinConsole_ && (screen_->isOpen() || consoleIn_); }
+    bool stdoutIsConsole() override { return stdoutConsole_; }
+
+    std::optional<std::string> readInputLine() override {
+        std::string line;
+        for (;;) {
+            const int c = std::getc(stdin);
+            if (c == EOF) return std::nullopt;
+            if (c == '\n') break;
+            if (line.size() < kLongestInputLine + 1) line.push_back(static_cast<char>(c));
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows line end
+        if (line.size() > kLongestInputLine) line.resize(kLongestInputLine);
+        return line;
+    }
+
+    void writeOutput(std::string_view bytes) override {
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        std::fflush(stdout);
+    }
+
+    void setSystemBreakHandling(bool on) override {
+        if (!consoleIn_) return;
+        if (on) {
+            restoreConsoleInput();
+            return;
+        }
+        // Ctrl+C as a key, as in the window; Ctrl+Break, which the console always signals, and a
+        // Ctrl+C sent from outside through the handler.
+        SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+        SetConsoleMode(consoleIn_, (consoleInMode_ & ~(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                       ENABLE_QUICK_EDIT_MODE)) | ENABLE_EXTENDED_FLAGS);
+        if (!readerStarted_) {
+            readerStarted_ = true;
+            std::thread([this] { readConsoleKeys(); }).detach();  // blocked in its read when the process ends
+        }
+    }
+    void restoreConsole() override {}  // done on the way out, for every end alike
+
+private:
+    SteadyTime whilePaced(SteadyTime now) {
+        service(now);
+        return screen_->nextOffer();
+    }
+
+    // Done from every call into the back end: the console's end, a frame when one is due, keys.
+    void service(SteadyTime now) {
+        if (endRequested_) leave(0);
+        screen_->offer(*video_, now);
+        for (int n = keys_.takeBells(); n > 0; --n) bell();
+    }
+
+    // The console's reader: the console gives its keys to a read that waits for them (wine's
+    // reads the terminal only then), so a thread of its own waits, as the window's thread does.
+    void readConsoleKeys() {
+        VkTranslator translator;
+        std::vector<std::optional<PcKey>> keys;
+        for (;;) {
+            INPUT_RECORD records[32];
+            DWORD got = 0;
+            if (!ReadConsoleInputW(consoleIn_, records, 32, &got)) {
+                // A read cut short, as by a discard of the type-ahead: read again.
+                Sleep(10);
+                continue;
+            }
+            keys.clear();
+            for (DWORD i = 0; i < got; ++i) {
+                if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
+                const KEY_EVENT_RECORD& e = records[i].Event.KeyEvent;
+                VkStroke stroke;
+                stroke.vk = e.wVirtualKeyCode;
+                stroke.scan = static_cast<std::uint8_t>(e.wVirtualScanCode);
+                stroke.extended = (e.dwControlKeyState & ENHANCED_KEY) != 0;
+                stroke.shift = (e.dwControlKeyState & SHIFT_PRESSED) != 0;
+                stroke.ctrl = (e.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+                stroke.alt = (e.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+                const UINT base = MapVirtualKeyW(stroke.vk, MAPVK_VK_TO_CHAR) & 0x7FFF;
+                stroke.base = base < 0x80 ? static_cast<char>(base) : 0;
+                for (WORD n = 0; n < std::max<WORD>(e.wRepeatCount, 1); ++n) {
+                    translator.keyDown(stroke, keys);
+                    if (e.uChar.UnicodeChar) translator.character(static_cast<char16_t>(e.uChar.UnicodeChar), keys);
+                }
+            }
+            for (const auto& key : keys) keys_.push(key);
+        }
+    }
+
+    // Until a key (or the window's close), the console's end, or a frame that is due.
+    void waitForKey() {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        service(now);
+        if (!keys_.empty() || keys_.closePending()) return;
+        keys_.waitUntil(screen_->nextOffer());
+    }
+
+    void restoreConsoleInput() {
+        if (!consoleIn_) return;
+        SetConsoleMode(consoleIn_, consoleInMode_);
+        SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+    }
+
+    const WindowsHostSettings settings_;
+    std::unique_ptr<VideoMemory> video_;
+    KeyQueue keys_;
+    std::unique_ptr<PictureScreen> screen_;
+    ConsoleText text_;
+    HANDLE consoleIn_ = nullptr;
+    DWORD consoleInMode_ = 0;
+    bool readerStarted_ = false;
+    bool stdinConsole_ = false, stdoutConsole_ = false;
+    TickCounter ticks_;
+    WholeMillisecondTimer paceTimer_;
+    AdapterPace pace_{paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, settings_.speed};
+    DisplayMode shown_ = DisplayMode::Text;
+    bool reportedNoDisplay_ = false;
+    std::atomic<bool> endRequested_{false};
+
+    std::mutex endMutex_;
+    int endCode_ = 0;
+};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    Host* host = theHost.load();
+    if (!host) return FALSE;
+    host->consoleControl(event);
+    // A closing console ends the process when this returns: time for the run's own end first.
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(5000);
+    return TRUE;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowsHost> OpenWindowsHost(const WindowsScreenMaker& makeScreen, const WindowsHostSettings& settings) {
+    OpenClosedStandardDescriptors();
+    return std::make_unique<Host>(makeScreen, settings);
+}
+
+}  // namespace tavik::platform
