@@ -22,8 +22,6 @@
 namespace tavik::platform {
 namespace {
 
-using namespace std::chrono_literals;
-
 class Host;
 std::atomic<Host*> theHost{nullptr};
 
