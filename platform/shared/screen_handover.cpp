@@ -28,7 +28,7 @@ bool ScreenHandover::open(std::string& why) {
     ask({.open = true});
     const std::lock_guard lock(mutex_);
     open_ = openResult_;
-    if (!open_) why = openWhy_;
+    if (!openWhy_.empty()) why = openWhy_;
     pace_.start(refresh_);
     return open_;
 }
