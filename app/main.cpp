@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/shared/first_open_screen.h"
-#include "platform/shared/screen_handover.h"
+#include "platform/shared/first_open_presenter.h"
 #include "platform/linux/saver/foreign_presenter.h"
 #include "platform/linux/process/start_failure.h"
 #include "platform/linux/host_backend.h"
-#include "platform/linux/terminal/picture/terminal_picture_screen.h"
+#include "platform/linux/terminal/picture/terminal_presenter.h"
 #include "platform/linux/window/window_presenter.h"
 #include "runtime/program.h"
 #include "show/driver.h"
@@ -70,7 +69,7 @@ int main(int argc, char** argv) {
             // The screen saver: the cycle alone in the daemon's window.
             auto backend = platform::OpenHostBackend(
                 [id = *saverWindow](platform::KeyQueue& keys, platform::TerminalDevice*) {
-                    return std::make_unique<platform::ScreenHandover>(std::make_unique<platform::ForeignPresenter>(keys, id));
+                    return std::make_unique<platform::ForeignPresenter>(keys, id);
                 },
                 platform::HostSettings{.speed = options.speed, .screenSaver = true});
             backend->run([&] { return RunProgram(CycleDriver, *backend); });
@@ -78,13 +77,11 @@ int main(int argc, char** argv) {
         // The screens: for the graphics modes the window, else (or when asked) the terminal; the
         // terminal for the text mode.
         auto backend = platform::OpenHostBackend(
-            [&](platform::KeyQueue& keys, platform::TerminalDevice* device) -> std::unique_ptr<platform::PictureScreen> {
-                auto terminal = std::make_unique<platform::TerminalPictureScreen>(device);
+            [&](platform::KeyQueue& keys, platform::TerminalDevice* device) -> std::unique_ptr<platform::Presenter> {
+                auto terminal = std::make_unique<platform::TerminalPresenter>(device);
                 if (options.inTerminal) return terminal;
-                return std::make_unique<platform::FirstOpenScreen>(
-                    std::make_unique<platform::ScreenHandover>(
-                        std::make_unique<platform::WindowPresenter>(keys, options.displayIndex)),
-                    std::move(terminal));
+                return std::make_unique<platform::FirstOpenPresenter>(
+                    std::make_unique<platform::WindowPresenter>(keys, options.displayIndex), std::move(terminal));
             },
             platform::HostSettings{.speed = options.speed, .windowAsked = options.displayIndex >= 0});
         backend->run([&] { return RunProgram(ShowDriver, *backend); });

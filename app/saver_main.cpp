@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/shared/screen_handover.h"
 #include "platform/windows/gdi_presenter.h"
 #include "platform/windows/scr_command_line.h"
 #include "platform/windows/speed_dialog.h"
@@ -58,8 +57,7 @@ int main(int argc, char** argv) {
         command.action == platform::ScrAction::Saver ? platform::GdiKind::Saver : platform::GdiKind::Preview;
     auto backend = platform::OpenWindowsHost(
         [&](platform::KeyQueue& keys) {
-            return std::make_unique<platform::ScreenHandover>(
-                std::make_unique<platform::GdiPresenter>(keys, kind, command.window));
+            return std::make_unique<platform::GdiPresenter>(keys, kind, command.window);
         },
         platform::WindowsHostSettings{.speed = StoredSpeed(), .screenSaver = true});
     backend->run([&] { return RunProgram(CycleDriver, *backend); });

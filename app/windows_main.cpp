@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/shared/screen_handover.h"
 #include "platform/windows/gdi_presenter.h"
 #include "platform/windows/windows_host.h"
 #include "runtime/program.h"
@@ -36,8 +35,7 @@ int main(int argc, char** argv) {
     }
     auto backend = platform::OpenWindowsHost(
         [](platform::KeyQueue& keys) {
-            return std::make_unique<platform::ScreenHandover>(
-                std::make_unique<platform::GdiPresenter>(keys, platform::GdiKind::Show));
+            return std::make_unique<platform::GdiPresenter>(keys, platform::GdiKind::Show);
         },
         platform::WindowsHostSettings{.speed = options.speed});
     backend->run([&] { return RunProgram(ShowDriver, *backend); });

@@ -8,18 +8,21 @@
 //   sixel/8x16                                160x60 cells of 8x16: 1280x928, so once, 640x480;
 //   sixel/80x30                               80x30 cells of 8x16, 640x448: by blocks, 597x448.
 // Counters: the bytes a second averaged over the pass and in its busiest whole second, the
-// samples that sent anything (sixel waits for its budget of bytes), and the CPU time of one
-// sample's encoding (the benchmark's time) with its share of a core at that rate.
+// samples that sent anything (sixel waits for its budget of bytes), the CPU time of one sample's
+// copy and encoding (the benchmark's time) with its share of a core at that rate, and the copies
+// of a whole picture a sample.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/copy_count.h"
 #include "bench/pass_items.h"
 #include "platform/adapter_pace.h"
 #include "platform/linux/terminal/picture/byte_budget.h"
@@ -137,9 +140,12 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
         options.keyAtPoll = kPollsPerPass + 1;
         std::string output;
         options.output = &output;
+        std::uint64_t copies = 0;
         SampledPass pass(options, hertz, [&](const platform::VideoMemory& video, double seconds) {
             const double before = ThreadCpuSeconds();
+            const std::uint64_t copiesBefore = PictureCopies();
             const std::size_t bytes = encode(video, seconds);
+            copies += PictureCopies() - copiesBefore;
             figures.add(bytes, seconds, ThreadCpuSeconds() - before);
         });
         RunProgram(ShowDriver, pass);
@@ -156,13 +162,32 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
         state.counters["peak_s_MB"] = peak / 1e6;
         state.counters["cpu_ms_per_frame"] = perFrame * 1e3;
         state.counters["core_share"] = perFrame * hertz;
+        state.counters["copies_per_frame"] = static_cast<double>(copies) / static_cast<double>(std::max(1L, figures.samples));
     }
 }
 
+// A sample as the handover gives it to the terminal's presenter: copied once out of video memory
+// into the next of its frames, numbered, with the frame before.
+class Frames {
+public:
+    std::pair<const platform::Frame*, const platform::Frame*> take(const platform::VideoMemory& video) {
+        std::swap(now_, before_);
+        now_->copyFrom(video);
+        now_->serial = ++serial_;
+        return {now_.get(), serial_ > 1 ? before_.get() : nullptr};
+    }
+
+private:
+    std::unique_ptr<platform::Frame> now_ = std::make_unique<platform::Frame>(),
+                                     before_ = std::make_unique<platform::Frame>();
+    std::uint64_t serial_ = 0;
+};
+
 Encode HalfBlocks(int columns, int rows, platform::ColourDepth depth) {
     auto shown = std::make_shared<platform::CellGrid>();
+    auto frames = std::make_shared<Frames>();
     return [=](const platform::VideoMemory& video, double) {
-        platform::CellGrid now = platform::MakeCellGrid(video, columns, rows);
+        platform::CellGrid now = platform::MakeCellGrid(*frames->take(video).first, columns, rows);
         const std::size_t bytes = platform::CellUpdate(*shown, now, depth).size();
         *shown = std::move(now);
         return bytes;
@@ -172,12 +197,14 @@ Encode HalfBlocks(int columns, int rows, platform::ColourDepth depth) {
 // Within the budget the terminal screen keeps: images wait for it, and none are made meanwhile.
 Encode Sixel(platform::TerminalPixels terminal) {
     auto picture = std::make_shared<platform::SixelPicture>();
+    auto frames = std::make_shared<Frames>();
     auto budget = std::make_shared<platform::ByteBudget>(platform::kSixelBytesPerSecond, platform::kSixelBurst);
     auto waiting = std::make_shared<std::size_t>(0);
     return [=](const platform::VideoMemory& video, double seconds) -> std::size_t {
         const platform::SteadyTime now{std::chrono::duration_cast<platform::SteadyTime::duration>(
             std::chrono::duration<double>(seconds + 1))};
-        if (*waiting == 0) *waiting = picture->update(video, terminal).size();
+        const auto [frame, before] = frames->take(video);
+        if (*waiting == 0) *waiting = picture->update(*frame, before, terminal).size();
         if (!budget->allows(*waiting, now)) return 0;
         budget->spent(*waiting);
         return std::exchange(*waiting, 0);

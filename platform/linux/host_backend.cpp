@@ -25,6 +25,7 @@
 #include "platform/linux/terminal/terminal_keys.h"
 #include "platform/linux/terminal/terminal_text.h"
 #include "platform/host_clock.h"
+#include "platform/shared/screen_handover.h"
 #include "platform/pc/scan_codes.h"
 #include "platform/safe_standard_streams.h"
 
@@ -49,7 +50,7 @@ public:
                                          : TerminalDevice::OpenControlling(
                                                ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
           text_(terminal_.get()),
-          screen_(makeScreen(keys_, terminal_.get())) {
+          screen_(std::make_unique<ScreenHandover>(makeScreen(keys_, terminal_.get()))) {
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
@@ -230,7 +231,7 @@ private:
         for (const auto& [fd, bytes] : heldToEnd_) WriteAll(fd, bytes);
     }
 
-    bool picturesOnTerminal() const { return screen_->isOpen() && screen_->drawsOnTerminal(); }
+    bool picturesOnTerminal() const { return screen_->drawsOnTerminal(); }
 
     void holdToEnd(int fd, std::string_view bytes) {
         const std::lock_guard lock(noticesMutex_);
@@ -357,7 +358,7 @@ private:
     KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;
-    std::unique_ptr<PictureScreen> screen_;
+    std::unique_ptr<ScreenHandover> screen_;
     TerminalKeyDecoder terminalKeys_;
     RedirectedConsole console_;
     TickCounter ticks_;

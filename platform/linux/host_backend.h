@@ -2,7 +2,7 @@
 // text screen, one key queue for both keyboards, standard input and output as the console, the
 // host's clocks and the signals that stand for the break keys.
 //
-// The show runs on a thread of its own; the thread that calls run() serves the picture screen.
+// The show runs on a thread of its own; the thread that calls run() serves the presenter.
 // Every end of the run goes through leave(): the screen hidden, the terminal put back, exit.
 #pragma once
 
@@ -11,15 +11,16 @@
 
 #include "platform/backend.h"
 #include "platform/shared/key_queue.h"
-#include "platform/shared/picture_screen.h"
+#include "platform/shared/presenter.h"
 
 namespace tavik::platform {
 
 class HostBackend;
 class TerminalDevice;
-// The picture screen, given the key queue and the terminal (null when there is none), which is
-// opened and probed once for the text screen and the pictures alike.
-using ScreenMaker = std::function<std::unique_ptr<PictureScreen>(KeyQueue&, TerminalDevice*)>;
+// The presenter of the graphics modes, given the key queue its events go to and the terminal
+// (null when there is none), which is opened and probed once for the text screen and the
+// pictures alike.
+using ScreenMaker = std::function<std::unique_ptr<Presenter>(KeyQueue&, TerminalDevice*)>;
 
 struct HostSettings {
     double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced

@@ -99,6 +99,13 @@ std::uint8_t ScanOfAscii(char ascii) {
     return 0;
 }
 
+char AsciiOfScan(std::uint8_t scan) {
+    for (const KeyRow& row : kRows) {
+        if (scan >= row.firstScan && scan < row.firstScan + row.plain.size()) return row.plain[scan - row.firstScan];
+    }
+    return 0;
+}
+
 std::optional<PcKey> CtrlStroke(char base) {
     const std::uint8_t scan = ScanOfAscii(base);
     if (base >= 'a' && base <= 'z') return C(static_cast<std::uint8_t>(base - 'a' + 1), scan);

@@ -26,6 +26,8 @@ std::optional<PcKey> SpecialStroke(PcSpecialKey key, Modifier modifier);
 
 // Scan code of the typing-block key that gives `ascii` on the US layout, shifted or not; 0 if none.
 std::uint8_t ScanOfAscii(char ascii);
+// The unshifted US character of the typing-block key with scan code `scan`; 0 if none.
+char AsciiOfScan(std::uint8_t scan);
 
 // Ctrl with the typing-block key whose unshifted character is `base` (a lower-case letter,
 // a digit or punctuation): Ctrl+A..Z give 1..26.

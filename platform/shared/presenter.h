@@ -22,7 +22,8 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
 
-    // Shows the screen, black; again after close(). False with the reason when it cannot.
+    // Shows the screen, black; again after close(). False with the reason when it cannot; a
+    // presenter that stands in for another may give that one's reason with true.
     virtual bool open(std::string& why) = 0;
     // Shows `frame`. `before` is the frame presented before it, or null: where it is what the
     // screen shows, only the difference need be drawn. Both stay unchanged until the next
@@ -40,6 +41,8 @@ public:
     // Any thread: the pump() in progress, or the next, returns at once. A host of one thread
     // never calls it.
     virtual void wake() {}
+    // Any thread: whether it draws on the terminal, over whatever else is written there.
+    virtual bool drawsOnTerminal() const { return false; }
 };
 
 }  // namespace tavik::platform

@@ -28,7 +28,7 @@ bool ScreenHandover::open(std::string& why) {
     ask({.open = true});
     const std::lock_guard lock(mutex_);
     open_ = openResult_;
-    if (!open_) why = openWhy_;
+    if (!openWhy_.empty()) why = openWhy_;
     pace_.start(refresh_);
     return open_;
 }
@@ -113,13 +113,15 @@ void ScreenHandover::serve() {
         if (work.stop) return;
         take(work);
         if (!presenting_) continue;
+        // The size before presenting: one that changes while a frame is drawn is seen next time.
+        const ScreenSize now = presenter_->size();
         if (frame) {
             presenter_->present(*shown_, haveShown_ ? before_.get() : nullptr);
             haveShown_ = true;
-        } else if (const ScreenSize now = presenter_->size(); now != size_ && haveShown_) {
+        } else if (now != size_ && haveShown_) {
             presenter_->present(*shown_, nullptr);
         }
-        size_ = presenter_->size();
+        size_ = now;
     }
 }
 

@@ -15,34 +15,38 @@
 
 #include "platform/shared/frame.h"
 #include "platform/shared/offer_pace.h"
-#include "platform/shared/picture_screen.h"
+#include "platform/host_clock.h"
+#include "platform/video_memory.h"
 #include "platform/shared/presenter.h"
 
 namespace tavik::platform {
 
-class ScreenHandover final : public PictureScreen {
+class ScreenHandover {
 public:
     explicit ScreenHandover(std::unique_ptr<Presenter> presenter);
 
     // The show's thread. open() returns once the screen shows (black), or false with the
-    // reason; close() once it is out of sight. A stop's hiding and showing again wait at most
+    // reason (a presenter that stands in for another gives that one's with true); close() once
+    // it is out of sight. A stop's hiding and showing again wait at most
     // half a second for a display that does not answer.
-    bool open(std::string& why) override;
-    void close() override;
-    bool isOpen() const override { return open_; }
+    bool open(std::string& why);
+    void close();
+    bool isOpen() const { return open_; }
+    // Open, and drawing on the terminal.
+    bool drawsOnTerminal() const { return open_ && presenter_->drawsOnTerminal(); }
     // The picture changed; offer() takes a copy of `video` when one is due (after a change, at
     // most once the presenter's refresh) and goes on at once. nextOffer() is when that can be.
-    void markChanged() override { pace_.markChanged(); }
-    void offer(const VideoMemory& video, SteadyTime now) override;
-    SteadyTime nextOffer() const override;
-    void hideForStop() override;
-    void showAfterStop() override;
+    void markChanged() { pace_.markChanged(); }
+    void offer(const VideoMemory& video, SteadyTime now);
+    SteadyTime nextOffer() const;
+    void hideForStop();
+    void showAfterStop();
     // Any thread: serve() returns soon after.
-    void stop() override;
+    void stop();
 
     // The main thread: the presenter's work until stop(); then shutDown() closes it.
-    void serve() override;
-    void shutDown() override;
+    void serve();
+    void shutDown();
 
 private:
     struct Requests {

@@ -21,7 +21,7 @@ namespace tavik::platform {
 class CanvasPresenter final : public Presenter {
 public:
     // A new picture at most this often: each costs the page a few milliseconds of its CPU.
-    static constexpr std::chrono::milliseconds kRefresh{125};
+    static constexpr std::chrono::milliseconds kRefresh{150};
 
     // `seeThrough`: the colour number that leaves the layer transparent.
     CanvasPresenter(Page& page, KeyQueue& keys, Page::Layer layer = Page::Layer::Picture,

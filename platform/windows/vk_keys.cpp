@@ -40,9 +40,22 @@ std::optional<PcSpecialKey> SpecialOf(int vk, bool extended) {
     return std::nullopt;
 }
 
-VkResult FromCode(std::optional<PcKey> code) {
-    if (!code) return {};
-    return {VkResult::Key, *code};
+// The keypad's digits with NumLock, as the grey key each is without it.
+std::optional<PcSpecialKey> KeypadDigitOf(int vk) {
+    switch (vk) {
+        case VK_NUMPAD7: return PcSpecialKey::Home;
+        case VK_NUMPAD8: return PcSpecialKey::Up;
+        case VK_NUMPAD9: return PcSpecialKey::PageUp;
+        case VK_NUMPAD4: return PcSpecialKey::Left;
+        case VK_NUMPAD5: return PcSpecialKey::Keypad5;
+        case VK_NUMPAD6: return PcSpecialKey::Right;
+        case VK_NUMPAD1: return PcSpecialKey::End;
+        case VK_NUMPAD2: return PcSpecialKey::Down;
+        case VK_NUMPAD3: return PcSpecialKey::PageDown;
+        case VK_NUMPAD0: return PcSpecialKey::Insert;
+        case VK_DECIMAL: return PcSpecialKey::Delete;
+        default: return std::nullopt;
+    }
 }
 
 bool IsModifierOrLock(int vk) {
@@ -51,7 +64,7 @@ bool IsModifierOrLock(int vk) {
         case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
         case VK_MENU: case VK_LMENU: case VK_RMENU:
         case VK_LWIN: case VK_RWIN: case VK_APPS:
-        case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL: case VK_PAUSE:
+        case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
             return true;
         default:
             return false;
@@ -60,51 +73,59 @@ bool IsModifierOrLock(int vk) {
 
 }  // namespace
 
-VkResult ClassifyVirtualKey(const VkStroke& s) {
+KeyDown KeyDownOf(const VkStroke& s) {
+    KeyDown key;
     // AltGr is Ctrl+Alt to Windows: whatever it types is a character of the layout.
     const bool altGr = s.ctrl && s.alt;
-    const Modifier modifier = altGr ? Modifier::None : ModifierOf(s.shift, s.ctrl, s.alt);
-
-    if (s.vk == VK_CANCEL) return {VkResult::Key, kCtrlBreak};  // Ctrl+Break
-    if (IsModifierOrLock(s.vk)) return {};
+    key.shift = s.shift;
+    key.ctrl = s.ctrl && !altGr;
+    key.alt = s.alt && !altGr;
+    if (IsModifierOrLock(s.vk)) return key;
+    // Ctrl+Break is VK_CANCEL to Windows; Pause alone is VK_PAUSE.
+    if (s.vk == VK_CANCEL || s.vk == VK_PAUSE) {
+        key.pause = true;
+        key.ctrl = s.vk == VK_CANCEL;
+        return key;
+    }
+    // Windows has already applied NumLock and Shift to the keypad: a digit is VK_NUMPADn, the
+    // keypad acting as the grey keys is their code without the extended flag.
+    if (auto digit = KeypadDigitOf(s.vk)) {
+        key.keypadDigit = digit;
+        key.numLock = !s.shift;
+        return key;
+    }
+    if (auto grey = GreyKeyOf(s.vk); grey && !s.extended) {
+        key.keypadDigit = grey;
+        key.numLock = s.shift;
+        return key;
+    }
+    if (s.vk == VK_CLEAR) {
+        key.keypadDigit = PcSpecialKey::Keypad5;
+        key.numLock = s.shift;
+        return key;
+    }
     if (auto grey = GreyKeyOf(s.vk)) {
-        if (s.extended) return FromCode(SpecialStroke(*grey, modifier));
-        // The keypad's digits without NumLock. Alt with them composes a character on the PC.
-        if (modifier == Modifier::Alt) return {};
-        return FromCode(SpecialStroke(*grey, modifier == Modifier::Ctrl ? Modifier::Ctrl : Modifier::None));
+        key.special = grey;
+        return key;
     }
-    if (s.vk == VK_CLEAR) return modifier == Modifier::Alt ? VkResult{} : FromCode(SpecialStroke(PcSpecialKey::Keypad5, modifier));
-    if (auto special = SpecialOf(s.vk, s.extended)) return FromCode(SpecialStroke(*special, modifier));
-    // The keypad's digits and point with NumLock: characters.
-    if ((s.vk >= VK_NUMPAD0 && s.vk <= VK_NUMPAD9) || s.vk == VK_DECIMAL) {
-        if (modifier == Modifier::Alt) return {};
-        return {VkResult::Character, PcKey{0, s.scan}};
+    if (auto special = SpecialOf(s.vk, s.extended)) {
+        key.special = special;
+        return key;
     }
-    // A key whose character is not ASCII (ñ, é on their own keys) types it, but has no Ctrl or
-    // Alt code on the PC.
-    if (s.base == 0 && s.vk != VK_SPACE)
-        return modifier == Modifier::None || modifier == Modifier::Shift ? VkResult{VkResult::Character, PcKey{0, s.scan}}
-                                                                         : VkResult{};
-    // The PC's scan code of a typing-block key is the one Windows reports.
-    switch (modifier) {
-        case Modifier::Alt:
-            return FromCode(AltStroke(s.scan));
-        case Modifier::Ctrl: {
-            // Ctrl goes by the character on the key, so that it follows the user's layout.
-            const char base = s.vk == VK_SPACE ? ' ' : s.base;
-            return FromCode(CtrlStroke(base >= 'A' && base <= 'Z' ? static_cast<char>(base - 'A' + 'a') : base));
-        }
-        default:
-            return {VkResult::Character, PcKey{0, s.scan}};
-    }
+    key.typesCharacter = s.base != 0 || s.vk == VK_SPACE || s.scan != 0;
+    const char base = s.vk == VK_SPACE ? ' ' : s.base;
+    key.layoutAscii = base >= 'A' && base <= 'Z' ? static_cast<char>(base - 'A' + 'a') : base;
+    key.us = AsciiOfScan(s.scan);
+    return key;
 }
 
 void VkTranslator::keyDown(const VkStroke& stroke, std::vector<std::optional<PcKey>>& out) {
-    const VkResult result = ClassifyVirtualKey(stroke);
-    if (result.kind == VkResult::Nothing && IsModifierOrLock(stroke.vk)) return;  // a later key's char still counts
-    swallow_ = result.kind != VkResult::Character;
-    pendingScan_ = result.kind == VkResult::Character ? result.key.scan : 0;
-    if (result.kind == VkResult::Key) out.emplace_back(result.key);
+    if (IsModifierOrLock(stroke.vk)) return;  // a later key's character still counts
+    const KeyDownResult result = ClassifyKeyDown(KeyDownOf(stroke));
+    swallow_ = result.kind != KeyDownResult::Character;
+    // The character's scan code is the key's own, which Windows reports, whatever the layout.
+    pendingScan_ = result.kind == KeyDownResult::Character ? (result.key.scan ? result.key.scan : stroke.scan) : 0;
+    if (result.kind == KeyDownResult::Key) out.emplace_back(result.key);
 }
 
 void VkTranslator::character(char16_t unit, std::vector<std::optional<PcKey>>& out) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/shared/key_strokes.h"
 
 namespace tavik::platform {
 
@@ -19,14 +20,9 @@ struct VkStroke {
     char base = 0;            // the key's unshifted character in the user's layout; 0 if none
 };
 
-struct VkResult {
-    enum Kind : std::uint8_t { Key, Character, Nothing } kind = Nothing;
-    PcKey key;  // for Key; for Character, the scan code of the key that types it
-};
-
-// Key: a PC key now. Character: a character the layout types, which comes as WM_CHAR (or in
-// the console's event) with it. Nothing: modifiers, locks, and combinations without a PC code.
-VkResult ClassifyVirtualKey(const VkStroke& stroke);
+// The key-down in the terms of the keys' shared classification. Its Character is one the
+// layout types, which comes as WM_CHAR (or in the console's event) with it.
+KeyDown KeyDownOf(const VkStroke& stroke);
 
 // Pairs key-downs with the characters that follow them.
 class VkTranslator {

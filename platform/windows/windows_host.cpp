@@ -15,13 +15,12 @@
 #include "platform/host_clock.h"
 #include "platform/pc/scan_codes.h"
 #include "platform/safe_standard_streams.h"
+#include "platform/shared/screen_handover.h"
 #include "platform/windows/console_text.h"
 #include "platform/windows/vk_keys.h"
 
 namespace tavik::platform {
 namespace {
-
-using namespace std::chrono_literals;
 
 class Host;
 std::atomic<Host*> theHost{nullptr};
@@ -51,7 +50,7 @@ bool IsConsole(HANDLE handle) {
 class Host final : public WindowsHost {
 public:
     Host(const WindowsScreenMaker& makeScreen, const WindowsHostSettings& settings)
-        : settings_(settings), video_(std::make_unique<VideoMemory>()), screen_(makeScreen(keys_)) {
+        : settings_(settings), video_(std::make_unique<VideoMemory>()), screen_(std::make_unique<ScreenHandover>(makeScreen(keys_))) {
         const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
         stdinConsole_ = IsConsole(in);
         stdoutConsole_ = IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
@@ -298,7 +297,7 @@ private:
     const WindowsHostSettings settings_;
     std::unique_ptr<VideoMemory> video_;
     KeyQueue keys_;
-    std::unique_ptr<PictureScreen> screen_;
+    std::unique_ptr<ScreenHandover> screen_;
     ConsoleText text_;
     HANDLE consoleIn_ = nullptr;
     DWORD consoleInMode_ = 0;

@@ -11,11 +11,12 @@
 
 #include "platform/backend.h"
 #include "platform/shared/key_queue.h"
-#include "platform/shared/picture_screen.h"
+#include "platform/shared/presenter.h"
 
 namespace tavik::platform {
 
-using WindowsScreenMaker = std::function<std::unique_ptr<PictureScreen>(KeyQueue&)>;
+// The presenter of the graphics modes, given the key queue its events go to.
+using WindowsScreenMaker = std::function<std::unique_ptr<Presenter>(KeyQueue&)>;
 
 struct WindowsHostSettings {
     double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced

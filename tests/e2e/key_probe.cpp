@@ -5,12 +5,11 @@
 
 #include "platform/linux/host_backend.h"
 #include "platform/linux/window/window_presenter.h"
-#include "platform/shared/screen_handover.h"
 
 using namespace tavik::platform;
 
 int main() {
-    auto backend = OpenHostBackend([](KeyQueue& keys, TerminalDevice*) { return std::make_unique<ScreenHandover>(std::make_unique<WindowPresenter>(keys)); });
+    auto backend = OpenHostBackend([](KeyQueue& keys, TerminalDevice*) { return std::make_unique<WindowPresenter>(keys); });
     backend->run([&] {
         std::string why;
         if (!backend->canShow(DisplayMode::Graphics640, why)) return 2;

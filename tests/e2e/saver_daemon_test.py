@@ -68,7 +68,8 @@ def documented_line(readme):
 
 def run_daemon(name, work, hack, line, system):
     """The daemon with the line in ~/.xscreensaver, or (system) in a copy of the system's
-    defaults that the daemon alone sees, in a mount namespace of its own."""
+    defaults that the daemon alone reads: Xt finds an application's defaults file through
+    XFILESEARCHPATH, and a mount namespace cannot be had in every container."""
     home = os.path.join(work, name)
     os.mkdir(home)
     shutil.copy(hack, os.path.join(home, "tavik"))  # where the unprivileged user can run it
@@ -85,13 +86,14 @@ def run_daemon(name, work, hack, line, system):
         check("\n*programs:" in defaults, f"no *programs: in {real}")
         head, rest = defaults.split("\n*programs:", 1)
         first, rest = rest.split("\n", 1)
-        copy = os.path.join(work, "app-defaults")
-        with open(copy, "w") as f:
+        defaults_dir = os.path.join(work, "app-defaults")
+        os.mkdir(defaults_dir)
+        with open(os.path.join(defaults_dir, "XScreenSaver"), "w") as f:  # Xt looks for %N, the class
             f.write(f"{head}\n*programs:{first}\n{line}\n{rest}")
-        daemon_command = ["unshare", "--mount", "sh", "-c", 'mount --bind "$0" "$1" && shift && exec "$@"',
-                          copy, real, *daemon_command]
     x = XServer(home, 1280, 720)
     env = dict(x.env, HOME=home, PATH=home + os.pathsep + os.environ["PATH"])
+    if system:
+        env["XFILESEARCHPATH"] = os.path.join(defaults_dir, "%N")
     log = open(os.path.join(work, name + "-daemon.log"), "w")
     daemon = subprocess.Popen(daemon_command, env=env, stdout=log, stderr=log)
     command = lambda what: subprocess.run(NOBODY + ["xscreensaver-command", what], env=env,
@@ -132,7 +134,7 @@ def run_daemon(name, work, hack, line, system):
 
 
 def main(tavik, readme):
-    require_tools("Xvfb", "xwd", "xscreensaver", "xscreensaver-command", "setpriv", "unshare")
+    require_tools("Xvfb", "xwd", "xscreensaver", "xscreensaver-command", "setpriv")
     work = workdir("saver-daemon")
     os.chmod(work, 0o755)
     try:

@@ -20,11 +20,11 @@ using namespace std::chrono_literals;
 
 class FakePresenter final : public Presenter {
 public:
-    explicit FakePresenter(bool opens) : opens_(opens) {}
+    FakePresenter(bool opens, std::string why) : opens_(opens), why_(std::move(why)) {}
 
     bool open(std::string& why) override {
         log(opens_ ? "open" : "open refused");
-        if (!opens_) why = "no screen";
+        why = why_;
         return opens_;
     }
     void present(const Frame& frame, const Frame* before) override {
@@ -80,6 +80,7 @@ private:
     }
 
     const bool opens_;
+    const std::string why_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> log_;
@@ -98,6 +99,7 @@ struct Step {
 struct Case {
     const char* what;
     bool opens;
+    std::string why;  // what the presenter's open() says
     std::vector<Step> steps;
     std::vector<std::string> log;  // the presenter's, after the steps and the stop
 };
@@ -105,35 +107,39 @@ struct Case {
 TEST(ScreenHandover, WhatThePresenterIsGiven) {
     const Case cases[] = {
         {"frames in turn, each after the one before",
-         true,
+         true, "",
          {{Do::Open}, {Do::Offer, 1}, {Do::Offer, 2}, {Do::Offer, 3}},
          {"open", "present 1 after nothing", "present 2 after 1", "present 3 after 2", "close"}},
         {"frames offered while one is presented: only the last of them, after the one shown",
-         true,
+         true, "",
          {{Do::Open}, {Do::Hold}, {Do::Offer, 1}, {Do::OfferQueued, 2}, {Do::OfferQueued, 3},
           {Do::OfferQueued, 4}, {Do::Release, 0, "present 4 after 1"}, {Do::Offer, 5}},
          {"open", "present 1 after nothing", "present 4 after 1", "present 5 after 4", "close"}},
         {"a stop hides it, the continue shows the last frame again",
-         true,
+         true, "",
          {{Do::Open}, {Do::Offer, 1}, {Do::Hide}, {Do::Reveal}, {Do::Offer, 2}},
          {"open", "present 1 after nothing", "close", "open", "present 1 after nothing", "present 2 after 1",
           "close"}},
         {"closed: no frames, and opened again no old one",
-         true,
+         true, "",
          {{Do::Open}, {Do::Offer, 1}, {Do::Close}, {Do::Offer, 2}, {Do::Reveal}, {Do::Open}, {Do::Offer, 3}},
          {"open", "present 1 after nothing", "close", "open", "present 3 after nothing", "close"}},
         {"a new size: the last frame again, whole",
-         true,
+         true, "",
          {{Do::Open}, {Do::Offer, 1}, {Do::Resize, 0, "present 1 after nothing"}, {Do::Offer, 2}},
          {"open", "present 1 after nothing", "present 1 after nothing", "present 2 after 1", "close"}},
+        {"standing in for another: open, with that one's reason",
+         true, "no window",
+         {{Do::Open}, {Do::Offer, 1}},
+         {"open", "present 1 after nothing", "close"}},
         {"refused: the reason, and nothing presented",
-         false,
+         false, "no screen",
          {{Do::Open}, {Do::Offer, 1}, {Do::Hide}, {Do::Reveal}},
          {"open refused"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto owned = std::make_unique<FakePresenter>(c.opens);
+        auto owned = std::make_unique<FakePresenter>(c.opens, c.why);
         FakePresenter& presenter = *owned;
         ScreenHandover screen(std::move(owned));
         std::thread main([&] { screen.serve(); });
@@ -148,7 +154,7 @@ TEST(ScreenHandover, WhatThePresenterIsGiven) {
                 case Do::Open: {
                     std::string why;
                     EXPECT_EQ(screen.open(why), c.opens);
-                    EXPECT_EQ(why, c.opens ? "" : "no screen");
+                    EXPECT_EQ(why, c.why);
                     break;
                 }
                 case Do::Offer:

@@ -6,17 +6,24 @@ One scenario a run, the page over HTTP from 127.0.0.1 or from a file:// URL.
 
 show: the intro's red bars and text in the canvas, a typed line and Enter, the cycle's colours, a
 key, the farewell's lines in #text-screen as the native runner has them, exit code 0 in #status,
-no request but the page's own file; run again from the status. escape-comma: Esc and a comma in the line, Esc ends the
-cycle. resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and
-keys do not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
-no-webassembly: a clear message, and nothing on the console.
-figures: printed, not asserted.
+the name blinking with no callback of the page's script after the end, no request but the page's
+own file, no console output; then run again from the status.
+escape-comma: Esc and a comma in the line, Esc ends the cycle, a reload runs it afresh.
+resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and keys do
+not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
+no-webassembly: a clear message, and nothing on the console. break: Ctrl+C in the line gives
+*Break* on the screen and in the output, waits for a key, and ends with exit code 0.
+back: to another page of the server and back: afresh, or where it was if the browser's cache kept
+it, and never kept out of the cache by the page itself; no console output. local-time: the seed is the local time of day: a fixed instant seen from two zones gives each the
+native runner's palette for its local time. figures: printed, not asserted.
 """
+import datetime
 import gzip
 import os
 import subprocess
 import sys
 import time
+import zoneinfo
 
 from browser import Server, TestFailure, check, main_of, wait_until
 
@@ -53,6 +60,41 @@ FIRST_RED = """(function () {
   for (var i = 0; i < d.length; i += 4) if (d[i] > 100 && d[i + 1] < 60) return performance.now();
   return false;
 })()"""
+
+
+# Counts the page's timer, animation-frame and message-port callbacks as they run.
+CALLBACKS = """(function () {
+  window.tavikCallbacks = 0;
+  function counted(f) {
+    return typeof f === "function" ? function () { window.tavikCallbacks++; return f.apply(this, arguments); } : f;
+  }
+  ["setTimeout", "setInterval", "requestAnimationFrame", "requestIdleCallback", "queueMicrotask"].forEach(function (name) {
+    var original = window[name];
+    if (original) window[name] = function (f) {
+      var rest = Array.prototype.slice.call(arguments, 1);
+      return original.apply(window, [counted(f)].concat(rest));
+    };
+  });
+  var port = Object.getOwnPropertyDescriptor(MessagePort.prototype, "onmessage");
+  Object.defineProperty(MessagePort.prototype, "onmessage", {
+    get: port.get, set: function (f) { port.set.call(this, counted(f)); }, configurable: true
+  });
+})();"""
+
+
+def check_still_after_end(browser):
+    """Nothing of the page's script runs once the program ended, while the name still blinks."""
+    before = browser.evaluate("tavikCallbacks")
+    check(before > 0, "the page's callbacks were not counted")
+    shown = set()
+    at = time.monotonic()
+    while time.monotonic() - at < 2:
+        shown.add(browser.evaluate("(function (s) { return s.opacity !== '0' && s.visibility !== 'hidden'; })"
+                                   "(getComputedStyle(document.getElementById('blink')))"))
+        time.sleep(0.05)
+    check(shown == {True, False}, f"the name's layer does not blink after the end: only shown={shown}")
+    after = browser.evaluate("tavikCallbacks")
+    check(after == before, f"{after - before} callbacks of the page ran in the 2 s after the end")
 
 
 def evaluate_while_loading(browser, expression):
@@ -133,6 +175,7 @@ def show(page, headless, via):
         server = Server(os.path.dirname(os.path.abspath(page))) if via == "http" else None
         try:
             url = page_url(page, via, server)
+            browser.call("Page.addScriptToEvaluateOnNewDocument", source=CALLBACKS)
             browser.open(url)
             wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
             wait_until("the intro's text", lambda: intro_text(browser), 20)
@@ -146,6 +189,7 @@ def show(page, headless, via):
             expected = native_text_screen(headless, r"hello\rx")
             check(lines == expected, f"the text screen is not the native one:\n{lines}\nnot\n{expected}")
             check(browser.evaluate("!document.getElementById('blink').hidden"), "the name's blink layer is hidden")
+            check_still_after_end(browser)
             check(not element(browser, "output"), f"output on the page: {element(browser, 'output')!r}")
             check_only_its_own_file(browser, url)
             check_quiet(browser)
@@ -183,6 +227,69 @@ def escape_comma(page, headless):
         wait_until("the end", lambda: ended(browser, 0), 10)
         expected = native_text_screen(headless, r"ab\x1bx,y\rz\r\x1b")
         check(element(browser, "text-screen").split("\n")[:25] == expected, "the farewell is not the native one")
+        # The browser's reload runs the program afresh.
+        browser.call("Page.reload")
+        wait_until("the intro after a reload", lambda: evaluate_while_loading(browser, "document.readyState") ==
+                   "complete" and not element(browser, "status") and intro_bars(browser), 10)
+    main_of(body)
+
+
+def back_and_forth(page):
+    def body(work, browser):
+        # The page and another page of the same server.
+        os.symlink(os.path.abspath(page), os.path.join(work, "tavik.html"))
+        with open(os.path.join(work, "other.html"), "w") as f:
+            f.write("<!doctype html><title>other</title><p>Another page.")
+        server = Server(work)
+        try:
+            browser.open(server.url("tavik.html"))
+            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            browser.type("ab")
+            browser.evaluate("window.tavikLeft = true")
+            browser.open(server.url("other.html"))
+            check(browser.evaluate("document.title") == "other", "the other page did not open")
+            browser.evaluate("history.back()")
+            wait_until("the page again", lambda: evaluate_while_loading(
+                browser, "document.readyState == 'complete' && document.title == 'tavik'"), 10)
+            events = browser.drain()
+            kept = browser.evaluate("window.tavikLeft === true")
+            not_cached = [e["params"] for e in events if e["method"] == "Page.backForwardCacheNotUsed"]
+            if kept:
+                # Out of the back-forward cache: the program goes on where it was.
+                check(not not_cached, "a page from the cache, and a report that it was not cached")
+            else:
+                # Loaded afresh: and only for the browser's reasons, none of the page's.
+                check(not_cached, "a page neither cached nor said not to be")
+                reasons = [r for e in not_cached for r in e["notRestoredExplanations"]]
+                check(all(r["type"] == "Circumstantial" for r in reasons),
+                      f"the page itself kept it out of the back-forward cache: {reasons}")
+            print("back: " + ("out of the back-forward cache" if kept else "loaded afresh, the browser's reasons: " +
+                              ", ".join(r["reason"] for e in not_cached for r in e["notRestoredExplanations"])))
+            wait_until("the intro", lambda: not element(browser, "status") and intro_text(browser), 20)
+            browser.type("q")
+            browser.enter()
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            check_quiet(browser)
+        finally:
+            server.stop()
+    main_of(body)
+
+
+def break_in_line(page):
+    def body(work, browser):
+        browser.open(page_url(page, "file", None))
+        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        browser.type("ab")
+        browser.key("c", "KeyC", virtual=ord("C"), modifiers=2)  # Ctrl+C
+        # As on a console: the report on the screen and the output, then a key is waited for.
+        wait_until("the report", lambda: "*Break*" in element(browser, "output") and
+                   "Hit any key to return to system" in element(browser, "output"), 10)
+        time.sleep(0.5)
+        check(not element(browser, "status"), "the program ended before the key")
+        browser.type("k")
+        wait_until("the end", lambda: ended(browser, 0), 10)
+        check("*Break*" in element(browser, "text-screen"), "the end's text screen has no report")
+        check_quiet(browser)
     main_of(body)
 
 
@@ -246,6 +353,46 @@ def no_webassembly(page):
     main_of(body)
 
 
+# One instant for the page's wall clock, and the zones it is seen from: the seed is its local
+# time of day, which neither zone shares with UTC.
+FIXED_INSTANT = datetime.datetime(2026, 1, 15, 3, 20, 10, 250000, tzinfo=datetime.timezone.utc)
+ZONES = ["Asia/Kolkata", "America/Los_Angeles"]
+
+
+def seconds_of_day(instant, zone):
+    local = instant.astimezone(zoneinfo.ZoneInfo(zone))
+    return local.hour * 3600 + local.minute * 60 + local.second + local.microsecond / 1e6
+
+
+def native_palette(headless, seconds):
+    """The cycle's first palette as the native runner seeds it at `seconds` after midnight, "r,g,b"."""
+    trace = subprocess.run([headless, "show", "--time", f"{seconds:.2f}", "--keys", r"x\r", "--key-at-poll", "20",
+                            "--trace", "/dev/stdout"], capture_output=True, text=True, timeout=60).stdout
+    level8 = lambda v: (v * 255 + 31) // 63
+    colours = set()
+    for line in trace.split("SetScreenMode Mode640", 1)[1].splitlines()[1:16]:
+        value = int(line.split()[2])
+        colours.add(f"{level8(value & 63)},{level8(value >> 8 & 63)},{level8(value >> 16 & 63)}")
+    return colours
+
+
+def local_time(page, headless):
+    def body(work, browser):
+        millis = FIXED_INSTANT.timestamp() * 1000
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source=f"Date.now = function () {{ return {millis}; }};")
+        utc = native_palette(headless, seconds_of_day(FIXED_INSTANT, "UTC"))
+        for zone in ZONES:
+            expected = native_palette(headless, seconds_of_day(FIXED_INSTANT, zone))
+            check(expected != utc, f"{zone}: the same palette as UTC's")
+            browser.call("Emulation.setTimezoneOverride", timezoneId=zone)
+            browser.open(page_url(page, "file", None, "?saver"))
+            # The dot field's first dots, in the palette the seed gave.
+            seen = wait_until(f"the cycle's colours in {zone}", lambda: len(colours(browser)) >= 5 and colours(browser), 10)
+            check(seen <= expected, f"{zone}: colours {sorted(seen - expected)} are not of the palette seeded "
+                                    f"at local {seconds_of_day(FIXED_INSTANT, zone):.2f} s")
+    main_of(body)
+
+
 def cpu_share(browser, seconds):
     before, at = browser.cpu_seconds(), time.monotonic()
     time.sleep(seconds)
@@ -305,8 +452,8 @@ def main():
         print(f"SKIP: {page} is not built (script/web builds it)")
         sys.exit(77)
     runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
-            "resize": lambda: resize(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
-            "no-webassembly": lambda: no_webassembly(page),
+            "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
+            "no-webassembly": lambda: no_webassembly(page), "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless),
             "figures": lambda: figures(page)}
     runs[scenario]()
 

@@ -25,6 +25,10 @@ import harness  # noqa: E402
 from figures_test import cpu_seconds, dots_frame  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
+
+
+class Skipped(Exception):
+    pass
 SETTINGS = r"HKCU\Software\tavik"
 
 
@@ -97,9 +101,8 @@ def monitors(work, x, w, scr, _):
     windows = saver_window(x)
     x.key("x")
     wait_exit(process, "the key")
-    print(f"SKIP: wine under Xvfb gives one monitor (the saver made {len(windows)} window);"
-          " the other monitors' black windows are not tested here")
-    sys.exit(77)
+    raise Skipped(f"wine under Xvfb gives one monitor (the saver made {len(windows)} window);"
+                  " the other monitors' black windows are not tested here")
 
 
 def pass_colours(x, seconds):
@@ -200,11 +203,14 @@ def main():
     harness.require_tools("Xvfb", "xdotool", "xwd")
     work = tempfile.mkdtemp(prefix=f"tavik-wine-{scenario}-")
     x = w = None
+    skipped = None
     try:
         x = harness.XServer(work, WIDTH, HEIGHT)
         w = wine.Wine(work, x.display)
         print(f"a fresh wine prefix in {w.boot_seconds:.1f} s")
         SCENARIOS[scenario](work, x, w, scr, parent_exe)
+    except Skipped as reason:
+        skipped = reason
     except TestFailure as failure:
         print(f"FAIL: {failure}\n(screenshots and logs in {work})")
         sys.exit(1)
@@ -214,6 +220,9 @@ def main():
         if x:
             x.stop()
     shutil.rmtree(work, ignore_errors=True)
+    if skipped:
+        print(f"SKIP: {skipped}")
+        sys.exit(77)
     print("PASS")
 
 

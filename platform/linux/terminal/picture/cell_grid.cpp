@@ -7,16 +7,16 @@ namespace tavik::platform {
 
 PixelRect HalfCellArea(int columns, int rows) { return PictureArea(columns, 2 * rows); }
 
-CellGrid MakeCellGrid(const VideoMemory& video, int columns, int rows, CellRows cellRows) {
+CellGrid MakeCellGrid(const Frame& picture, int columns, int rows, CellRows cellRows) {
     CellGrid grid{columns, rows, std::vector<HalfBlockCell>(static_cast<std::size_t>(columns) * rows)};
     const PixelRect area = HalfCellArea(columns, rows);
     std::vector<std::uint8_t> blocks;
     std::array<Rgb24, 256> colours;
-    for (int i = 0; i < 256; ++i) colours[i] = Rgb24Of(video.palette[i]);
+    for (int i = 0; i < 256; ++i) colours[i] = Rgb24Of(picture.palette[i]);
     if (cellRows == CellRows::One) {
         // The cells the area's half-cells touch.
         const int top = area.y / 2, bottom = (area.y + area.h + 1) / 2;
-        ResamplePicture(video, area.w, bottom - top, blocks);
+        ResamplePicture(picture, area.w, bottom - top, blocks);
         for (int y = top; y < bottom; ++y) {
             HalfBlockCell* row = grid.cells.data() + y * columns + area.x;
             const std::uint8_t* source = blocks.data() + (y - top) * area.w;
@@ -24,7 +24,7 @@ CellGrid MakeCellGrid(const VideoMemory& video, int columns, int rows, CellRows 
         }
         return grid;
     }
-    ResamplePicture(video, area.w, area.h, blocks);
+    ResamplePicture(picture, area.w, area.h, blocks);
     for (int y = 0; y < area.h; ++y) {
         const int canvasY = area.y + y;
         HalfBlockCell* row = grid.cells.data() + (canvasY / 2) * columns + area.x;

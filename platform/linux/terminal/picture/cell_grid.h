@@ -16,7 +16,7 @@
 
 #include "platform/shared/picture_area.h"
 #include "platform/linux/terminal/picture/terminal_palette.h"
-#include "platform/video_memory.h"
+#include "platform/shared/frame.h"
 
 namespace tavik::platform {
 
@@ -41,7 +41,7 @@ enum class CellRows : std::uint8_t { Two, One };
 // What the terminal's character set allows: half blocks in UTF-8, else spaces.
 constexpr CellRows CellRowsFor(bool utf8) { return utf8 ? CellRows::Two : CellRows::One; }
 
-// The picture in `video`, which is in a graphics mode, for a terminal of `columns` x `rows` cells.
-CellGrid MakeCellGrid(const VideoMemory& video, int columns, int rows, CellRows cellRows = CellRows::Two);
+// `picture` for a terminal of `columns` x `rows` cells.
+CellGrid MakeCellGrid(const Frame& picture, int columns, int rows, CellRows cellRows = CellRows::Two);
 
 }  // namespace tavik::platform

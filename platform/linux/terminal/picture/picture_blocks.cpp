@@ -24,11 +24,11 @@ class BlockVote {
 public:
     BlockVote(const SameColour& same, std::uint8_t background) : same_(same), background_(background) {}
 
-    std::uint8_t colourOf(const VideoMemory& video, Span xs, Span ys) {
-        const std::uint8_t* row = video.pixels.data() + ys.begin * video.width;
+    std::uint8_t colourOf(const Frame& picture, Span xs, Span ys) {
+        const std::uint8_t* row = picture.pixels.data() + ys.begin * picture.width;
         const std::uint8_t first = row[xs.begin];
-        if (Uniform(row, video.width, xs, ys, first)) return same_[first];
-        for (int y = ys.begin; y < ys.end; ++y, row += video.width)
+        if (Uniform(row, picture.width, xs, ys, first)) return same_[first];
+        for (int y = ys.begin; y < ys.end; ++y, row += picture.width)
             for (int x = xs.begin; x < xs.end; ++x) {
                 const std::uint8_t c = same_[row[x]];
                 if (count_[c]++ == 0) touched_.push_back(c);
@@ -79,27 +79,27 @@ SameColour SameColourIndices(const std::array<Rgb6, 256>& palette) {
     return same;
 }
 
-void ResamplePicture(const VideoMemory& video, int width, int height, std::vector<std::uint8_t>& out) {
+void ResamplePicture(const Frame& picture, int width, int height, std::vector<std::uint8_t>& out) {
     out.resize(static_cast<std::size_t>(width) * height);
     if (width <= 0 || height <= 0) return;
-    const SameColour same = SameColourIndices(video.palette);
-    const std::vector<Span> xs = Spans(video.width, width), ys = Spans(video.height, height);
+    const SameColour same = SameColourIndices(picture.palette);
+    const std::vector<Span> xs = Spans(picture.width, width), ys = Spans(picture.height, height);
     std::uint8_t* at = out.data();
-    if (width >= video.width && height >= video.height) {
+    if (width >= picture.width && height >= picture.height) {
         // Enlarged, every block is one pixel; rows that repeat a picture row are copies.
         for (int y = 0; y < height; ++y, at += width) {
             if (y > 0 && ys[y].begin == ys[y - 1].begin) {
                 std::copy_n(at - width, width, at);
                 continue;
             }
-            const std::uint8_t* row = video.pixels.data() + ys[y].begin * video.width;
+            const std::uint8_t* row = picture.pixels.data() + ys[y].begin * picture.width;
             for (int x = 0; x < width; ++x) at[x] = same[row[xs[x].begin]];
         }
         return;
     }
     BlockVote vote(same, same[0]);
     for (const Span y : ys)
-        for (const Span x : xs) *at++ = vote.colourOf(video, x, y);
+        for (const Span x : xs) *at++ = vote.colourOf(picture, x, y);
 }
 
 }  // namespace tavik::platform

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/video_memory.h"
+#include "platform/shared/frame.h"
 
 namespace tavik::platform {
 
@@ -15,12 +15,12 @@ namespace tavik::platform {
 using SameColour = std::array<std::uint8_t, 256>;
 SameColour SameColourIndices(const std::array<Rgb6, 256>& palette);
 
-// The graphics picture of `video` as `width` x `height` palette indices (row-major, in `out`),
+// `picture` as `width` x `height` palette indices (row-major, in `out`),
 // already passed through SameColourIndices. Output pixel i of a row covers picture columns
 // [i*W/width, (i+1)*W/width), at least one (so enlarging repeats pixels); rows likewise.
 // A block takes the colour most of its pixels have, not counting the background (palette
 // entry 0's colour, what a clear fills the screen with); it is the background only when all of
 // it is. Equal counts go to the lower palette index.
-void ResamplePicture(const VideoMemory& video, int width, int height, std::vector<std::uint8_t>& out);
+void ResamplePicture(const Frame& picture, int width, int height, std::vector<std::uint8_t>& out);
 
 }  // namespace tavik::platform

@@ -71,25 +71,33 @@ SixelPicture::SixelPicture() = default;
 
 void SixelPicture::forget() {
     shown_.clear();
-    source_.clear();
+    shownSerial_ = 0;
 }
 
-std::string SixelPicture::update(const VideoMemory& video, TerminalPixels block) {
+std::string SixelPicture::update(const Frame& picture, const Frame* before, TerminalPixels block) {
     if (block.cellWidth <= 0 || block.cellHeight <= 0 || block.columns <= 0 || block.rows <= 0)
         return {};
-    const bool whole = shown_.empty() || block != block_ || video.palette != palette_;
+    const bool whole = shown_.empty() || block != block_ || picture.palette != palette_;
     // An unchanged picture (the intro waiting for its line) costs a comparison, not a resampling.
-    const std::size_t size = static_cast<std::size_t>(video.width) * video.height;
-    if (!whole && source_.size() == size && std::equal(source_.begin(), source_.end(), video.pixels.begin()))
-        return {};
-    source_.assign(video.pixels.begin(), video.pixels.begin() + size);
+    if (!whole && shownSerial_ != 0) {
+        const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
+        const bool same = picture.serial == shownSerial_ ||
+                          (before && before->serial == shownSerial_ && before->width == picture.width &&
+                           before->height == picture.height &&
+                           std::equal(picture.pixels.begin(), picture.pixels.begin() + size, before->pixels.begin()));
+        if (same) {
+            shownSerial_ = picture.serial;
+            return {};
+        }
+    }
+    shownSerial_ = picture.serial;
     block_ = block;
     area_ = SixelArea(block);
-    if (video.palette != palette_) {
-        palette_ = video.palette;
+    if (picture.palette != palette_) {
+        palette_ = picture.palette;
         for (int i = 0; i < 256; ++i) colours_[i] = Rgb24Of(palette_[i]);
     }
-    ResamplePicture(video, area_.w, area_.h, next_);
+    ResamplePicture(picture, area_.w, area_.h, next_);
     const std::vector<CellRect> images =
         whole ? std::vector<CellRect>{{0, 0, block.columns, block.rows}} : changedCells();
     std::string out;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/frame.h"
 #include "platform/shared/picture_area.h"
 #include "platform/linux/terminal/picture/terminal_palette.h"
-#include "platform/video_memory.h"
 
 namespace tavik::platform {
 
@@ -54,11 +54,12 @@ public:
     SixelPicture(const SixelPicture&) = delete;
     SixelPicture& operator=(const SixelPicture&) = delete;
 
-    // The bytes that bring the terminal from what it shows to the picture of `video` (in a
-    // graphics mode), each image after a cursor move to its top-left cell: the whole block the
-    // first time, after forget() and when the block or the palette changed, else the changed
-    // cells; nothing when nothing changed.
-    std::string update(const VideoMemory& video, TerminalPixels block);
+    // The bytes that bring the terminal from what it shows to `picture`, each image after a
+    // cursor move to its top-left cell: the whole block the first time, after forget() and when
+    // the block or the palette changed, else the changed cells; nothing when nothing changed.
+    // `before`, the frame before `picture` (or null), saves the resampling when it is the one
+    // shown and the pixels are the same.
+    std::string update(const Frame& picture, const Frame* before, TerminalPixels block);
     // The terminal no longer shows the picture (it was cleared).
     void forget();
 
@@ -70,7 +71,7 @@ private:
     PixelRect area_{};
     std::array<Rgb6, 256> palette_{};
     std::array<Rgb24, 256> colours_{};
-    std::vector<std::uint8_t> source_;  // the picture's pixels at the last update
+    std::uint64_t shownSerial_ = 0;  // the frame shown, 0 when not known
     std::vector<std::uint8_t> shown_, next_, band_;
 };
 

@@ -31,14 +31,14 @@ struct Picture {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) dot(x, y, c);
     }
-    VideoMemory video;
+    Frame video;
 };
 
 // The colour of every half-cell, given on the canvas (x, y): row y / 2 of cells, its upper half
 // when y is even.
 using Canvas = std::function<Rgb24(int x, int y)>;
 
-void ExpectCells(const VideoMemory& video, int columns, int rows, const Canvas& expected,
+void ExpectCells(const Frame& video, int columns, int rows, const Canvas& expected,
                  CellRows cellRows = CellRows::Two) {
     const CellGrid grid = MakeCellGrid(video, columns, rows, cellRows);
     ASSERT_EQ(grid.columns, columns);

@@ -117,7 +117,7 @@ TEST(CellWriter, ColoursFallBackToTheNearestTheTerminalHas) {
 
 // A terminal whose character set is not UTF-8 gets only ASCII: coloured spaces.
 TEST(CellWriter, OneRowACellIsSentAsColouredSpacesOnly) {
-    VideoMemory video;
+    Frame video;
     video.mode = DisplayMode::Graphics640;
     video.width = 640, video.height = 480;
     for (int i = 0; i < 16; ++i) video.palette[i] = {static_cast<std::uint8_t>(i * 4), 21, static_cast<std::uint8_t>(63 - i * 4)};

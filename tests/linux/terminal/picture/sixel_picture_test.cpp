@@ -166,7 +166,7 @@ struct SixelPictureTest : ::testing::Test {
         EXPECT_EQ(wrong, 0);
     }
 
-    VideoMemory video;
+    Frame video;
     SixelPicture sixel;
 };
 
@@ -175,7 +175,7 @@ TEST_F(SixelPictureTest, TheWholeBlockFirstThenWholeCellsAndBandsOverTheChanges)
     const TerminalPixels block{100, 40, 9, 16};
     EXPECT_EQ(SixelArea(block), (PixelRect{126, 80, 640, 480}));
     PixelTerminal terminal(block);
-    const auto first = terminal.feed(sixel.update(video, block));
+    const auto first = terminal.feed(sixel.update(video, nullptr, block));
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].column, 1);
     EXPECT_EQ(first[0].row, 1);
@@ -183,14 +183,14 @@ TEST_F(SixelPictureTest, TheWholeBlockFirstThenWholeCellsAndBandsOverTheChanges)
     EXPECT_EQ(first[0].height, 640);
     expectShows(terminal, block);
 
-    EXPECT_EQ(sixel.update(video, block), "");
+    EXPECT_EQ(sixel.update(video, nullptr, block), "");
 
     // A dot near the top left, a short line lower down, a dot at the bottom right.
     video.pixels[10 * 640 + 10] = 14;
     for (int x = 500; x < 520; ++x) video.pixels[400 * 640 + x] = 4;
     video.pixels[479 * 640 + 639] = 14;
     long covered = 0;
-    for (const Image& image : terminal.feed(sixel.update(video, block))) {
+    for (const Image& image : terminal.feed(sixel.update(video, nullptr, block))) {
         // Cells of 16 rows: three a band-whole group (48 rows), the last group cut at the block's end.
         EXPECT_EQ(image.width % 9, 0);
         EXPECT_EQ((image.row - 1) % 3, 0);
@@ -204,27 +204,56 @@ TEST_F(SixelPictureTest, TheWholeBlockFirstThenWholeCellsAndBandsOverTheChanges)
 TEST_F(SixelPictureTest, TwiceTheSizeWhereItFitsAndWholeAgainAfterAPaletteOrShapeChange) {
     const TerminalPixels block{160, 59, 8, 17};
     PixelTerminal terminal(block);
-    terminal.feed(sixel.update(video, block));
+    terminal.feed(sixel.update(video, nullptr, block));
     expectShows(terminal, block);
     // Crisp: each picture pixel two by two.
     EXPECT_TRUE(Near(terminal.at(600, 17 + 2 * 200), 0xAA0000) && Near(terminal.at(601, 17 + 2 * 200 + 1), 0xAA0000));
     EXPECT_TRUE(Near(terminal.at(641, 17 + 2 * 199 + 1), 0xFFFF55) && Near(terminal.at(639, 17 + 2 * 100), 0));
     EXPECT_TRUE(Near(terminal.at(600, 17 + 2 * 200 + 2), 0) && Near(terminal.at(600, 17 + 2 * 200 - 1), 0));
     video.palette[4] = {0, 0, 63};
-    const auto repainted = terminal.feed(sixel.update(video, block));
+    const auto repainted = terminal.feed(sixel.update(video, nullptr, block));
     ASSERT_EQ(repainted.size(), 1u);
     EXPECT_EQ(repainted[0].width, 1280);
     expectShows(terminal, block);
 
     const TerminalPixels smaller{40, 15, 8, 16};  // 320x240: half size, by blocks
     PixelTerminal small(smaller);
-    const auto whole = small.feed(sixel.update(video, smaller));
+    const auto whole = small.feed(sixel.update(video, nullptr, smaller));
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(whole[0].width, 320);
     expectShows(small, smaller);
 
     sixel.forget();
-    EXPECT_NE(sixel.update(video, smaller), "");
+    EXPECT_NE(sixel.update(video, nullptr, smaller), "");
+}
+
+// Frames numbered as the handover numbers them: one like the frame before it and shown costs
+// nothing; one that differs is sent, whatever frame is named as before it.
+TEST_F(SixelPictureTest, TheFrameBeforeSavesOnlyWhatIsTheSame) {
+    const TerminalPixels block{100, 40, 9, 16};
+    PixelTerminal terminal(block);
+    video.serial = 1;
+    terminal.feed(sixel.update(video, nullptr, block));
+    Frame same = video;
+    same.serial = 2;
+    EXPECT_EQ(sixel.update(same, &video, block), "");
+    Frame changed = same;
+    changed.serial = 3;
+    changed.pixels[10 * 640 + 10] = 14;
+    std::string bytes = sixel.update(changed, &same, block);
+    EXPECT_NE(bytes, "");
+    terminal.feed(bytes);
+    Frame later = changed;
+    later.serial = 5;
+    later.pixels[20 * 640 + 20] = 4;
+    Frame unshown = changed;  // never given to the picture
+    unshown.serial = 4;
+    bytes = sixel.update(later, &unshown, block);
+    EXPECT_NE(bytes, "");
+    terminal.feed(bytes);
+    EXPECT_EQ(sixel.update(later, &unshown, block), "");
+    video = later;
+    expectShows(terminal, block);
 }
 
 }  // namespace
