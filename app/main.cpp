@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_answer.h"
 #include "app/options.h"
 #include "platform/shared/first_open_presenter.h"
 #include "platform/linux/saver/foreign_presenter.h"
@@ -43,19 +44,7 @@ int main(int argc, char** argv) {
     using namespace tavik;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const app::Options options = app::ParseOptions(args);
-    switch (options.action) {
-        case app::Action::Help:
-            std::fputs(app::UsageText().c_str(), stdout);
-            return 0;
-        case app::Action::Version:
-            std::fputs(app::VersionText().c_str(), stdout);
-            return 0;
-        case app::Action::BadUsage:
-            std::fprintf(stderr, "%s\n", options.error.c_str());
-            return app::kBadUsageExit;
-        case app::Action::Show:
-            break;
-    }
+    if (const auto code = app::AnswerWithoutShow(options, app::UsageText())) return *code;
     std::string badWindow;
     const auto saverWindow = SaverWindow(options, badWindow);
     if (!badWindow.empty()) {

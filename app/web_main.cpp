@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_answer.h"
 #include "app/options.h"
 #include "platform/web/browser_page.h"
 #include "platform/web/web_backend.h"
@@ -25,19 +26,7 @@ int Run(int argc, char** argv) {
         options.action = app::Action::BadUsage;
         options.error = "tavik: the page takes ?speed=F, ?speed=max and ?saver";
     }
-    switch (options.action) {
-        case app::Action::Help:
-            std::fputs(app::UsageText().c_str(), stdout);
-            return 0;
-        case app::Action::Version:
-            std::fputs(app::VersionText().c_str(), stdout);
-            return 0;
-        case app::Action::BadUsage:
-            std::fprintf(stderr, "%s\n", options.error.c_str());
-            return app::kBadUsageExit;
-        case app::Action::Show:
-            break;
-    }
+    if (const auto code = app::AnswerWithoutShow(options, app::UsageText())) return *code;
     platform::BrowserPage page;
     platform::WebBackend backend(page, {.speed = options.speed, .screenSaver = saver});
     platform::BrowserPage::attach(&backend);

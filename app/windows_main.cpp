@@ -1,9 +1,9 @@
 // tavik.exe: the command line, then the whole show on Windows, the farewell in the console.
-#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "app/command_answer.h"
 #include "app/options.h"
 #include "platform/windows/gdi_presenter.h"
 #include "platform/windows/windows_host.h"
@@ -20,19 +20,7 @@ int main(int argc, char** argv) {
             options.error = std::move(refused);
         }
     }
-    switch (options.action) {
-        case app::Action::Help:
-            std::fputs(app::WindowsUsageText().c_str(), stdout);
-            return 0;
-        case app::Action::Version:
-            std::fputs(app::VersionText().c_str(), stdout);
-            return 0;
-        case app::Action::BadUsage:
-            std::fprintf(stderr, "%s\n", options.error.c_str());
-            return app::kBadUsageExit;
-        case app::Action::Show:
-            break;
-    }
+    if (const auto code = app::AnswerWithoutShow(options, app::WindowsUsageText())) return *code;
     auto backend = platform::OpenWindowsHost(
         [](platform::KeyQueue& keys) {
             return std::make_unique<platform::GdiPresenter>(keys, platform::GdiKind::Show);

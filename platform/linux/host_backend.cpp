@@ -44,13 +44,13 @@ constexpr int kScreenDescriptors = 8;
 class Host final : public HostBackend {
 public:
     Host(const ScreenMaker& makeScreen, const HostSettings& settings)
-        : settings_(settings),
-          video_(std::make_unique<VideoMemory>()),
+        : HostBackend(std::make_unique<SteadyPaceTimer>(), settings.speed),
+          settings_(settings),
           terminal_(settings.screenSaver ? nullptr
                                          : TerminalDevice::OpenControlling(
                                                ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
-          text_(terminal_.get()),
-          screen_(std::make_unique<ScreenHandover>(makeScreen(keys_, terminal_.get()))) {
+          text_(terminal_.get()) {
+        adoptScreen(makeScreen(keys_, terminal_.get()));
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
@@ -77,79 +77,6 @@ public:
 
     [[noreturn]] void leave(int code, int signal) override { leave(Ending{code, signal}); }
 
-    VideoMemory& video() override { return *video_; }
-
-    bool canShow(DisplayMode mode, std::string& why) override {
-        if (mode == DisplayMode::Text || screen_->isOpen()) return true;
-        if (openScreen(why)) return true;
-        if (FewerFreeDescriptorsThan(kScreenDescriptors)) why = CauseOf(EMFILE);
-        if (settings_.screenSaver) {
-            WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
-            leave(1, 0);
-        }
-        if (!reportedNoDisplay_) {
-            // The report on standard output says only that the mode was refused; this says why.
-            notice("tavik: cannot open the graphics window: " + why + "\n");
-            reportedNoDisplay_ = true;
-        }
-        return false;
-    }
-
-    void switchMode(DisplayMode mode) override {
-        shown_ = mode;
-        if (mode == DisplayMode::Text) {
-            screen_->close();
-            text_.draw(*video_, true);
-            return;
-        }
-        std::string why;
-        if (!openScreen(why)) return;
-        screen_->markChanged();
-        service(std::chrono::steady_clock::now());
-    }
-
-    void pixelsWritten(std::uint32_t pixels) override {
-        screen_->markChanged();
-        pace_.pixelsWritten(pixels);
-        service(std::chrono::steady_clock::now());
-    }
-    void paletteChanged() override {
-        screen_->markChanged();
-        pace_.paletteChanged();
-        service(std::chrono::steady_clock::now());
-    }
-    void screenCleared() override {
-        if (shown_ == DisplayMode::Text) return text_.draw(*video_, true);
-        screen_->markChanged();
-        pace_.screenCleared();
-        service(std::chrono::steady_clock::now());
-    }
-    void textChanged() override {
-        if (shown_ == DisplayMode::Text) text_.draw(*video_, false);
-    }
-
-    void restoreStartupDisplay() override {
-        // The start-up display is the terminal as found; it keeps what was written to it.
-        screen_->close();
-        shown_ = DisplayMode::Text;
-        text_.freeze();
-    }
-    bool isStartupDisplay() const override { return shown_ == DisplayMode::Text; }
-
-    std::optional<PcKey> takeKey() override {
-        service(std::chrono::steady_clock::now());
-        if (keys_.empty()) readTerminalKeys();
-        return keys_.take();
-    }
-
-    std::optional<PcKey> waitKey() override {
-        for (;;) {
-            if (auto key = takeKey()) return key;
-            if (keys_.closePending()) return std::nullopt;
-            waitForKey();
-        }
-    }
-
     bool takeCloseRequest() override {
         if (!keys_.takeClose()) return false;
         // The saver's window can no longer be drawn into: said as when it could not be at the start.
@@ -170,23 +97,7 @@ public:
         }
     }
 
-    void beforePoll() override { service(std::chrono::steady_clock::now()); }
-
     void bell() override { text_.bell(); }
-
-    ClockReading clock() override { return LocalTimeOfDay(); }
-    std::uint32_t ticks() override {
-        const SteadyTime now = std::chrono::steady_clock::now();
-        service(now);
-        return ticks_.at(now);
-    }
-    void pauseMs(int ms) override {
-        const SteadyTime end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (SteadyTime now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
-            service(now);
-            sleepUntil(std::min(end, screen_->nextOffer()), false);
-        }
-    }
 
     // A console is where keys can come from: the screen, or a terminal that is the program's.
     bool stdinIsConsole() override {
@@ -216,6 +127,17 @@ public:
     void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
+    void drawText(bool clear) override { text_.draw(*video_, clear); }
+    void freezeText() override { text_.freeze(); }
+
+    void screenRefused(std::string& why) override {
+        if (FewerFreeDescriptorsThan(kScreenDescriptors)) why = CauseOf(EMFILE);
+        if (settings_.screenSaver) {
+            WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
+            leave(1, 0);
+        }
+    }
+
     [[noreturn]] void leave(const Ending& ending) {
         wayOut_.begin(ending);
         screen_->stop();
@@ -225,7 +147,7 @@ private:
     // The way out's part of the run, on the main thread once the screen is shut: the terminal as
     // found, then the lines that waited for it.
     void putBack() {
-        text_.restore(*video_, shown_ == DisplayMode::Text, ending_.signal != 0);
+        text_.restore(*video_, shown() == DisplayMode::Text, ending_.signal != 0);
         signals_.forgetTerminal();
         const std::lock_guard lock(noticesMutex_);
         for (const auto& [fd, bytes] : heldToEnd_) WriteAll(fd, bytes);
@@ -240,23 +162,17 @@ private:
 
     // A line on standard error that stays readable: on a terminal that shows the pictures, once
     // it is given back; else at once, the text screen drawn below it.
-    void notice(const std::string& line) {
+    void notice(const std::string& line) override {
         if (stderrOnTerminal_ && picturesOnTerminal()) return holdToEnd(STDERR_FILENO, line);
         WriteAll(STDERR_FILENO, line);
         if (stderrOnTerminal_) text_.noticeWritten(*video_, line);
-    }
-
-    // While the modelled adapter is ahead of real time: frames and keys go on.
-    SteadyTime whilePaced(SteadyTime now) {
-        service(now);
-        return screen_->nextOffer();
     }
 
     // The screen opened. When the terminal stands in for a window the user asked for, or one
     // that the descriptors did not allow, a line on standard error says why: at once, or when
     // the terminal is given back if that is where the pictures go and the line would be drawn
     // over.
-    bool openScreen(std::string& why) {
+    bool openScreen(std::string& why) override {
         if (!screen_->open(why)) return false;
         if (!why.empty()) {
             if (FewerFreeDescriptorsThan(kScreenDescriptors)) {
@@ -277,17 +193,16 @@ private:
         return true;
     }
 
-    // Done from every call into the back end: signals, a frame when one is due, terminal keys.
-    void service(SteadyTime now) {
-        checkSignals();
-        screen_->offer(*video_, now);
-        for (int n = keys_.takeBells(); n > 0; --n) bell();
+    void checkHost() override { checkSignals(); }
+    // Terminal keys are read now and then from every call; at once when a key is taken.
+    void serviced(SteadyTime now) override {
         if (now >= nextTerminalRead_) {
             readTerminalKeys();
             nextTerminalRead_ = now + kTerminalReadInterval;
         }
     }
 
+    void readHostKeys() override { readTerminalKeys(); }
     void readTerminalKeys() {
         if (!terminal_) return;
         const std::string bytes = terminal_->readAvailable();
@@ -322,21 +237,13 @@ private:
     void takeTerminalAgain() {
         // A display lost or a deadline met on another thread has given the terminal back.
         if (EndIsClaimed()) return;
-        text_.takeFromShell(*video_, shown_ == DisplayMode::Text);
+        text_.takeFromShell(*video_, shown() == DisplayMode::Text);
         screen_->showAfterStop();
-    }
-
-    // Until a key (or the window's close), a signal, or a frame that is due.
-    void waitForKey() {
-        const SteadyTime now = std::chrono::steady_clock::now();
-        service(now);
-        if (!keys_.empty() || keys_.closePending()) return;
-        sleepUntil(screen_->nextOffer(), true);
     }
 
     // Sleeps until `end` (the far future: no limit), a signal, or, `forKey`, a queued key or
     // the terminal's input.
-    void sleepUntil(SteadyTime end, bool forKey) {
+    void sleepUntil(SteadyTime end, bool forKey) override {
         int timeout = -1;
         if (end != SteadyTime::max()) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -352,21 +259,13 @@ private:
     }
 
     const HostSettings settings_;
-    std::unique_ptr<VideoMemory> video_;
     SignalTraps signals_;
     WayOut wayOut_{signals_, settings_.screenSaver};
-    KeyQueue keys_;
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;
-    std::unique_ptr<ScreenHandover> screen_;
     TerminalKeyDecoder terminalKeys_;
     RedirectedConsole console_;
-    TickCounter ticks_;
-    SteadyPaceTimer paceTimer_;
-    AdapterPace pace_{paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, settings_.speed};
     SteadyTime nextTerminalRead_{};
-    DisplayMode shown_ = DisplayMode::Text;
-    bool reportedNoDisplay_ = false;
     bool stdoutOnTerminal_ = false;
     bool stderrOnTerminal_ = false;
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/shared/host_core.h"
 #include "platform/shared/key_queue.h"
 #include "platform/shared/presenter.h"
 
@@ -35,12 +36,15 @@ struct HostSettings {
 // Opens the closed standard descriptors first, so that none of the back end's takes their number.
 std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen, const HostSettings& settings = {});
 
-class HostBackend : public Backend {
+class HostBackend : public HostCore {
 public:
     // Runs `show` on its own thread and serves the screen here; its result is the exit code.
     [[noreturn]] virtual void run(const std::function<int()>& show) = 0;
     // The one way out, from the show's thread: exit with `code`, or die of `signal` when not 0.
     [[noreturn]] virtual void leave(int code, int signal) = 0;
+
+protected:
+    using HostCore::HostCore;
 };
 
 }  // namespace tavik::platform

@@ -50,7 +50,8 @@ bool IsConsole(HANDLE handle) {
 class Host final : public WindowsHost {
 public:
     Host(const WindowsScreenMaker& makeScreen, const WindowsHostSettings& settings)
-        : settings_(settings), video_(std::make_unique<VideoMemory>()), screen_(std::make_unique<ScreenHandover>(makeScreen(keys_))) {
+        : WindowsHost(std::make_unique<WholeMillisecondTimer>(), settings.speed), settings_(settings) {
+        adoptScreen(makeScreen(keys_));
         const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
         stdinConsole_ = IsConsole(in);
         stdoutConsole_ = IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
@@ -96,77 +97,6 @@ public:
         keys_.pushClose();
     }
 
-    VideoMemory& video() override { return *video_; }
-
-    bool canShow(DisplayMode mode, std::string& why) override {
-        if (mode == DisplayMode::Text || screen_->isOpen()) return true;
-        if (screen_->open(why)) return true;
-        if (settings_.screenSaver) {
-            std::fprintf(stderr, "tavik: %s\n", why.c_str());
-            leave(1);
-        }
-        if (!reportedNoDisplay_) {
-            // The report on standard output says only that the mode was refused; this says why.
-            std::fprintf(stderr, "tavik: cannot open the graphics window: %s\n", why.c_str());
-            reportedNoDisplay_ = true;
-        }
-        return false;
-    }
-
-    void switchMode(DisplayMode mode) override {
-        shown_ = mode;
-        if (mode == DisplayMode::Text) {
-            screen_->close();
-            text_.draw(*video_, true);
-            return;
-        }
-        std::string why;
-        if (!screen_->open(why)) return;
-        screen_->markChanged();
-        service(std::chrono::steady_clock::now());
-    }
-
-    void pixelsWritten(std::uint32_t pixels) override {
-        screen_->markChanged();
-        pace_.pixelsWritten(pixels);
-        service(std::chrono::steady_clock::now());
-    }
-    void paletteChanged() override {
-        screen_->markChanged();
-        pace_.paletteChanged();
-        service(std::chrono::steady_clock::now());
-    }
-    void screenCleared() override {
-        if (shown_ == DisplayMode::Text) return text_.draw(*video_, true);
-        screen_->markChanged();
-        pace_.screenCleared();
-        service(std::chrono::steady_clock::now());
-    }
-    void textChanged() override {
-        if (shown_ == DisplayMode::Text) text_.draw(*video_, false);
-    }
-
-    void restoreStartupDisplay() override {
-        // The start-up display is the console as found; it keeps what was written to it.
-        screen_->close();
-        shown_ = DisplayMode::Text;
-        text_.freeze();
-    }
-    bool isStartupDisplay() const override { return shown_ == DisplayMode::Text; }
-
-    std::optional<PcKey> takeKey() override {
-        service(std::chrono::steady_clock::now());
-        return keys_.take();
-    }
-
-    std::optional<PcKey> waitKey() override {
-        for (;;) {
-            if (auto key = takeKey()) return key;
-            if (keys_.closePending()) return std::nullopt;
-            waitForKey();
-        }
-    }
-
     bool takeCloseRequest() override { return keys_.takeClose(); }
 
     void discardTypeAhead() override {
@@ -174,23 +104,7 @@ public:
         keys_.clear();
     }
 
-    void beforePoll() override { service(std::chrono::steady_clock::now()); }
-
     void bell() override { MessageBeep(0xFFFFFFFF); }
-
-    ClockReading clock() override { return LocalTimeOfDay(); }
-    std::uint32_t ticks() override {
-        const SteadyTime now = std::chrono::steady_clock::now();
-        service(now);
-        return ticks_.at(now);
-    }
-    void pauseMs(int ms) override {
-        const SteadyTime end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (SteadyTime now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
-            service(now);
-            SleepUntil(std::min(end, screen_->nextOffer()));
-        }
-    }
 
     // A console is where keys can come from: the window, or the console itself.
     bool stdinIsConsole() override { return stdinConsole_ && (screen_->isOpen() || consoleIn_); }
@@ -233,16 +147,27 @@ public:
     void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
-    SteadyTime whilePaced(SteadyTime now) {
-        service(now);
-        return screen_->nextOffer();
-    }
+    void drawText(bool clear) override { text_.draw(*video_, clear); }
+    void freezeText() override { text_.freeze(); }
 
-    // Done from every call into the back end: the console's end, a frame when one is due, keys.
-    void service(SteadyTime now) {
+    void screenRefused(std::string& why) override {
+        if (settings_.screenSaver) {
+            std::fprintf(stderr, "tavik: %s\n", why.c_str());
+            leave(1);
+        }
+    }
+    void notice(const std::string& line) override { std::fputs(line.c_str(), stderr); }
+
+    // Every call into the back end sees the console's end.
+    void checkHost() override {
         if (endRequested_) leave(0);
-        screen_->offer(*video_, now);
-        for (int n = keys_.takeBells(); n > 0; --n) bell();
+    }
+    void sleepUntil(SteadyTime end, bool forKey) override {
+        if (forKey) {
+            keys_.waitUntil(end);
+        } else {
+            SleepUntil(end);
+        }
     }
 
     // The console's reader: the console gives its keys to a read that waits for them (wine's
@@ -280,14 +205,6 @@ private:
         }
     }
 
-    // Until a key (or the window's close), the console's end, or a frame that is due.
-    void waitForKey() {
-        const SteadyTime now = std::chrono::steady_clock::now();
-        service(now);
-        if (!keys_.empty() || keys_.closePending()) return;
-        keys_.waitUntil(screen_->nextOffer());
-    }
-
     void restoreConsoleInput() {
         if (!consoleIn_) return;
         SetConsoleMode(consoleIn_, consoleInMode_);
@@ -295,19 +212,11 @@ private:
     }
 
     const WindowsHostSettings settings_;
-    std::unique_ptr<VideoMemory> video_;
-    KeyQueue keys_;
-    std::unique_ptr<ScreenHandover> screen_;
     ConsoleText text_;
     HANDLE consoleIn_ = nullptr;
     DWORD consoleInMode_ = 0;
     bool readerStarted_ = false;
     bool stdinConsole_ = false, stdoutConsole_ = false;
-    TickCounter ticks_;
-    WholeMillisecondTimer paceTimer_;
-    AdapterPace pace_{paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, settings_.speed};
-    DisplayMode shown_ = DisplayMode::Text;
-    bool reportedNoDisplay_ = false;
     std::atomic<bool> endRequested_{false};
 
     std::mutex endMutex_;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/shared/host_core.h"
 #include "platform/shared/key_queue.h"
 #include "platform/shared/presenter.h"
 
@@ -25,12 +26,15 @@ struct WindowsHostSettings {
     bool screenSaver = false;
 };
 
-class WindowsHost : public Backend {
+class WindowsHost : public HostCore {
 public:
     // Runs `show` on its own thread and serves the screen here; its result is the exit code.
     [[noreturn]] virtual void run(const std::function<int()>& show) = 0;
     // The one way out, from the show's thread.
     [[noreturn]] virtual void leave(int code) = 0;
+
+protected:
+    using HostCore::HostCore;
 };
 
 // Made on the thread that will call run().
