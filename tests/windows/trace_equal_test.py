@@ -23,13 +23,15 @@ SCRIPTS = ["graphics.txt", "text.txt"]
 
 def run(command, workdir, stdin=None):
     result = subprocess.run(command, cwd=workdir, input=stdin, capture_output=True, timeout=120)
+    if result.stderr:
+        print(f"{' '.join(command[-12:])}: standard error: {result.stderr[-600:]!r}")
     return result.returncode, result.stdout
 
 
 def outputs(runner_command, case, workdir, stdin=None):
     trace = os.path.join(workdir, "trace.txt")
-    text = os.path.join(workdir, "text.txt")
-    extra = ["--trace", "trace.txt", "--text-out", "text.txt"] if case[0] == "show" else []
+    text = os.path.join(workdir, "screen.txt")
+    extra = ["--trace", "trace.txt", "--text-out", "screen.txt"] if case[0] == "show" else []
     code, out = run(runner_command + case + extra, workdir, stdin)
     found = {"exit code": code, "standard output": out}
     for name, path in (("trace", trace), ("text screen", text)):
