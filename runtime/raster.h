@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/damage.h"
+#include "machine/damage.h"
 
 namespace tavik::raster {
 

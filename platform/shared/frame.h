@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/damage.h"
-#include "platform/video_memory.h"
+#include "machine/damage.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/damage.h"
+#include "machine/damage.h"
 #include "platform/shared/frame.h"
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/pc/codepage437.h"
-#include "platform/pc/display_modes.h"
-#include "platform/pc/palettes.h"
+#include "machine/codepage437.h"
+#include "machine/display_modes.h"
+#include "machine/palettes.h"
 #include "platform/web/text_picture.h"
 
 namespace tavik::platform {
