@@ -6,6 +6,7 @@
 #include "machine/codepage437.h"
 #include "machine/display_modes.h"
 #include "machine/palettes.h"
+#include "platform/shared/frame_filler.h"
 #include "platform/web/text_picture.h"
 
 namespace tavik::platform {
@@ -175,6 +176,7 @@ void WebBackend::present(SteadyTime now) {
     Frame& frame = frames_.next();
     if (text) DrawTextScreen(*video_, frame);
     else frame.copyFrom(*video_);
+    if (frames_.previous()) frame.damage = DamageBetween(frame, *frames_.previous());
     picture_.present(frame, frames_.previous());
 
     // The blink layer over the text screen, while a character blinks.
@@ -184,6 +186,7 @@ void WebBackend::present(SteadyTime now) {
     if (blink && !blinkOpen_) blink_.open(why);
     if (!blink && blinkOpen_) blink_.close();
     blinkOpen_ = blink;
+    if (blink && blinkFrames_.previous()) blinkFrame.damage = DamageBetween(blinkFrame, *blinkFrames_.previous());
     if (blink) blink_.present(blinkFrame, blinkFrames_.previous());
     else blinkFrames_.serial = 0;  // nothing drawn: the next one whole
 
