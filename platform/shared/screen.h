@@ -1,0 +1,31 @@
+// Where a host's pictures go, as the show's thread sees it: opened and closed, told of each
+// change, and offered the video memory at every call, of which it takes a copy only when one is
+// due (after a change, at most once the presenter's refresh). ScreenHandover gives the copy to a
+// presenter on another thread; SameThreadScreen presents it at once, for a host of one thread.
+#pragma once
+
+#include <string>
+
+#include "platform/steady_time.h"
+#include "platform/video_memory.h"
+
+namespace tavik::platform {
+
+class Screen {
+public:
+    virtual ~Screen() = default;
+
+    // Returns once the screen shows (black), or false with the reason (a presenter that stands
+    // in for another gives that one's with true); close() once it is out of sight.
+    virtual bool open(std::string& why) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Open, and drawing on the terminal.
+    virtual bool drawsOnTerminal() const = 0;
+    virtual void markChanged() = 0;
+    virtual void offer(const VideoMemory& video, SteadyTime now) = 0;
+    // When offer() can next take a copy; the far future while nothing changed.
+    virtual SteadyTime nextOffer() const = 0;
+};
+
+}  // namespace tavik::platform
