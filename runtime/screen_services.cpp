@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/pc/display_modes.h"
-#include "platform/pc/palettes.h"
-#include "platform/pc/scan_codes.h"
+#include "machine/display_modes.h"
+#include "machine/palettes.h"
+#include "machine/scan_codes.h"
 #include "runtime/raster.h"
 #include "runtime/services_state.h"
 #include "runtime/system_services.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/pc/fonts.h"
+#include "machine/fonts.h"
 #include "runtime/services_state.h"
 
 namespace tavik::detail {

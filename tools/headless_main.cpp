@@ -18,8 +18,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/headless_backend.h"
-#include "platform/safe_standard_streams.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/shared/safe_standard_streams.h"
 #include "runtime/program.h"
 #include "runtime/service_hooks.h"
 #include "show/driver.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/adapter_pace.h"
+#include "machine/adapter_pace.h"
 #include "platform/linux/process/line_reader.h"
 #include "platform/linux/process/redirected_console.h"
 #include "platform/linux/process/descriptor_room.h"
@@ -24,10 +24,10 @@
 #include "platform/linux/terminal/terminal_device.h"
 #include "platform/linux/terminal/terminal_keys.h"
 #include "platform/linux/terminal/terminal_text.h"
-#include "platform/host_clock.h"
+#include "machine/host_clock.h"
 #include "platform/shared/screen_handover.h"
-#include "platform/pc/scan_codes.h"
-#include "platform/safe_standard_streams.h"
+#include "machine/scan_codes.h"
+#include "platform/shared/safe_standard_streams.h"
 
 namespace tavik::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/adapter_pace.h"
-#include "platform/backend.h"
-#include "platform/host_clock.h"
+#include "machine/adapter_pace.h"
+#include "machine/backend.h"
+#include "machine/host_clock.h"
 #include "platform/shared/key_queue.h"
 #include "platform/shared/screen.h"
 

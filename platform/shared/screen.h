@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/steady_time.h"
-#include "platform/video_memory.h"
+#include "machine/steady_time.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

@@ -15,8 +15,8 @@
 
 #include "platform/shared/frame.h"
 #include "platform/shared/offer_pace.h"
-#include "platform/host_clock.h"
-#include "platform/video_memory.h"
+#include "machine/host_clock.h"
+#include "machine/video_memory.h"
 #include "platform/shared/presenter.h"
 #include "platform/shared/screen.h"
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/host_clock.h"
+#include "machine/host_clock.h"
 #include "platform/shared/frame.h"
 #include "platform/shared/key_queue.h"
 #include "platform/shared/offer_pace.h"
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 #include "platform/web/canvas_presenter.h"
 #include "platform/web/page.h"
 

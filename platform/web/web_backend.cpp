@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/pc/codepage437.h"
-#include "platform/pc/display_modes.h"
-#include "platform/pc/palettes.h"
+#include "machine/codepage437.h"
+#include "machine/display_modes.h"
+#include "machine/palettes.h"
 #include "platform/shared/same_thread_screen.h"
 #include "platform/web/canvas_presenter.h"
 

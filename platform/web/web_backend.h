@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/adapter_pace.h"
+#include "machine/adapter_pace.h"
 #include "platform/shared/host_core.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/page.h"

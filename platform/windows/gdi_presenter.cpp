@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/pc/colour_level.h"
+#include "machine/colour_level.h"
 #include "platform/shared/picture_area.h"
 
 namespace tavik::platform {

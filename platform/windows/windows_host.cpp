@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/adapter_pace.h"
-#include "platform/host_clock.h"
-#include "platform/pc/scan_codes.h"
-#include "platform/safe_standard_streams.h"
+#include "machine/adapter_pace.h"
+#include "machine/host_clock.h"
+#include "machine/scan_codes.h"
+#include "platform/shared/safe_standard_streams.h"
 #include "platform/shared/screen_handover.h"
 #include "platform/windows/console_text.h"
 #include "platform/windows/vk_keys.h"

@@ -8,8 +8,8 @@
 #include <limits>
 #include <thread>
 
-#include "platform/pc/display_modes.h"
-#include "platform/pc/palettes.h"
+#include "machine/display_modes.h"
+#include "machine/palettes.h"
 #include "runtime/program.h"
 #include "runtime/screen_services.h"
 
