@@ -20,11 +20,10 @@ void SameThreadScreen::close() {
     open_ = haveShown_ = false;
 }
 
-void SameThreadScreen::offer(const VideoMemory& video, SteadyTime now) {
+void SameThreadScreen::offer(VideoMemory& video, SteadyTime now) {
     if (!open_ || !pace_.due(now)) return;
     std::swap(shown_, before_);
-    shown_->copyFrom(video);
-    shown_->serial = before_->serial + 1;
+    filler_.fill(*shown_, video);
     presenter_->present(*shown_, haveShown_ ? before_.get() : nullptr);
     haveShown_ = true;
     pace_.offered(now);

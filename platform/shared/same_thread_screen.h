@@ -1,12 +1,13 @@
 // A presenter called at once on the show's own thread, for a host of one thread: when a frame is
-// due, video memory is copied into a frame of the screen's own and presented with the one before
-// it. The host waits in its own way (the presenter's pump() is not called here).
+// due, a frame of the screen's own is brought up to date from video memory and presented with the
+// one before it. The host waits in its own way (the presenter's pump() is not called here).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "platform/shared/frame.h"
+#include "platform/shared/frame_filler.h"
 #include "platform/shared/offer_pace.h"
 #include "platform/shared/presenter.h"
 #include "platform/shared/screen.h"
@@ -22,7 +23,7 @@ public:
     bool isOpen() const override { return open_; }
     bool drawsOnTerminal() const override { return open_ && presenter_->drawsOnTerminal(); }
     void markChanged() override { pace_.markChanged(); }
-    void offer(const VideoMemory& video, SteadyTime now) override;
+    void offer(VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override { return open_ ? pace_.next() : SteadyTime::max(); }
 
 private:
@@ -33,6 +34,7 @@ private:
     // the screen shows.
     std::unique_ptr<Frame> shown_, before_;
     bool haveShown_ = false;
+    FrameFiller filler_;
 };
 
 }  // namespace tavik::platform

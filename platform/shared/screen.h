@@ -1,7 +1,8 @@
 // Where a host's pictures go, as the show's thread sees it: opened and closed, told of each
-// change, and offered the video memory at every call, of which it takes a copy only when one is
-// due (after a change, at most once the presenter's refresh). ScreenHandover gives the copy to a
-// presenter on another thread; SameThreadScreen presents it at once, for a host of one thread.
+// change, and offered the video memory at every call, of which it takes a frame only when one is
+// due (after a change, at most once the presenter's refresh), copying the damage since the frame
+// it filled last and starting the damage afresh. ScreenHandover gives the frame to a presenter on
+// another thread; SameThreadScreen presents it at once, for a host of one thread.
 #pragma once
 
 #include <string>
@@ -23,7 +24,7 @@ public:
     // Open, and drawing on the terminal.
     virtual bool drawsOnTerminal() const = 0;
     virtual void markChanged() = 0;
-    virtual void offer(const VideoMemory& video, SteadyTime now) = 0;
+    virtual void offer(VideoMemory& video, SteadyTime now) = 0;
     // When offer() can next take a copy; the far future while nothing changed.
     virtual SteadyTime nextOffer() const = 0;
 };

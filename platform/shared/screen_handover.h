@@ -1,8 +1,9 @@
 // A presenter served on the main thread for the show's thread: the one handover between them.
 // The show's thread asks (open, close, a stop and the continue after it) and offers frames;
-// serve() does the presenter's work until stop(). A frame is copied once, from video memory,
-// into a frame of the handover's own; frames not yet taken are replaced by the newer one, and
-// the last one offered is always presented.
+// serve() does the presenter's work until stop(). A frame is brought up to date from video
+// memory by copying its damage only, into a frame of the handover's own; frames not yet taken
+// are replaced by the newer one, whose damage then takes in theirs, and the last one offered is
+// always presented.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "platform/shared/frame.h"
+#include "platform/shared/frame_filler.h"
 #include "platform/shared/offer_pace.h"
 #include "machine/host_clock.h"
 #include "machine/video_memory.h"
@@ -33,7 +35,7 @@ public:
     bool isOpen() const override { return open_; }
     bool drawsOnTerminal() const override { return open_ && presenter_->drawsOnTerminal(); }
     void markChanged() override { pace_.markChanged(); }
-    void offer(const VideoMemory& video, SteadyTime now) override;
+    void offer(VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override;
     void hideForStop();
     void showAfterStop();
@@ -74,7 +76,7 @@ private:
     bool open_ = false;
     OfferPace pace_;
     std::unique_ptr<Frame> filling_;
-    std::uint64_t serial_ = 0;
+    FrameFiller filler_;
 
     // The main thread only.
     std::unique_ptr<Frame> shown_, before_;  // the frames the presenter was last given

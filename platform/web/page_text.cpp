@@ -32,11 +32,13 @@ Frame& PageText::Frames::next() {
 void PageText::present(const VideoMemory& video, SteadyTime now) {
     Frame& frame = frames_.next();
     DrawTextScreen(video, frame);
+    frame.damage.markAll();  // drawn whole: the presenter finds the difference
     picture_.present(frame, frames_.previous());
 
     // The blink layer, while a character blinks.
     Frame& blinkFrame = blinkFrames_.next();
     const bool blink = DrawBlinkLayer(video, blinkFrame);
+    blinkFrame.damage.markAll();
     std::string why;
     if (blink && !blinkOpen_) blink_.open(why);
     if (!blink && blinkOpen_) blink_.close();

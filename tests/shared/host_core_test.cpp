@@ -35,7 +35,7 @@ public:
     bool isOpen() const override { return open_; }
     bool drawsOnTerminal() const override { return false; }
     void markChanged() override { changed_ = true; }
-    void offer(const VideoMemory&, SteadyTime now) override {
+    void offer(VideoMemory&, SteadyTime now) override {
         if (!open_ || !changed_ || now < next) return;
         log_.push_back("frame");
         changed_ = false;

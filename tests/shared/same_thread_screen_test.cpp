@@ -47,6 +47,7 @@ TEST(SameThreadScreen, AFrameAfterAChangeAtMostOnceARefreshWithTheOneBefore) {
     ASSERT_TRUE(screen.open(why));
     screen.offer(video, t0);  // the first is due at once
     video.pixels[0] = 1;
+    video.damage.markPoint(0, 0);
     screen.markChanged();
     EXPECT_EQ(screen.nextOffer(), t0 + 10ms);
     screen.offer(video, t0 + 5ms);  // within the refresh: later
