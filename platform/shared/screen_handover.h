@@ -1,8 +1,9 @@
 // A presenter served on the main thread for the show's thread: the one handover between them.
 // The show's thread asks (open, close, a stop and the continue after it) and hands frames over;
-// serve() does the presenter's work until stop(). A frame is copied once, from video memory,
-// into a frame of the handover's own; frames not yet taken are replaced by the newer one, and
-// the last one offered is always presented.
+// serve() does the presenter's work until stop(). A frame is brought up to date from video
+// memory by copying its damage only, into a frame of the handover's own; frames not yet taken
+// are replaced by the newer one, whose damage then takes in theirs, and the last one offered is
+// always presented.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "platform/shared/frame.h"
+#include "platform/shared/frame_filler.h"
 #include "platform/shared/offer_pace.h"
 #include "machine/host_clock.h"
 #include "machine/video_memory.h"
@@ -35,9 +37,10 @@ public:
     // Open, and drawing on the terminal.
     bool drawsOnTerminal() const { return open_ && presenter_->drawsOnTerminal(); }
     // The picture changed; offer() takes a copy of `video` when one is due (after a change, at
-    // most once the presenter's refresh) and goes on at once. nextOffer() is when that can be.
+    // most once the presenter's refresh), starting its damage afresh, and goes on at once.
+    // nextOffer() is when that can be.
     void markChanged() { pace_.markChanged(); }
-    void offer(const VideoMemory& video, SteadyTime now);
+    void offer(VideoMemory& video, SteadyTime now);
     SteadyTime nextOffer() const;
     void hideForStop();
     void showAfterStop();
@@ -78,7 +81,7 @@ private:
     bool open_ = false;
     OfferPace pace_;
     std::unique_ptr<Frame> filling_;
-    std::uint64_t serial_ = 0;
+    FrameFiller filler_;
 
     // The main thread only.
     std::unique_ptr<Frame> shown_, before_;  // the frames the presenter was last given
