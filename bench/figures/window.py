@@ -63,12 +63,10 @@ def window_intro(tavik, work, x, terminal, confined):
     x.key("ctrl+c")
     wait_until("the break report", lambda: "*Break*" in terminal.screen(), 60)
     seconds = time.monotonic() - started
-    if not confined:
-        report("CPU in the report's key wait", f"{waiting_cpu(terminal.program_pid(tavik)) * 100:.1f}",
-               "% of a core")
+    cpu = waiting_cpu(terminal.program_pid(tavik))
     run.press_until_end(lambda: x.key("space"), 60)
     run.wait_end(60)
-    return seconds
+    return seconds, cpu
 
 
 def cycle_figures(tavik, work, x, terminal):
@@ -131,9 +129,13 @@ def main(tavik, headless):
     for confined in (False, True):
         where = f"on CPU {ONE_CPU}" if confined else "on any CPU"
         alone = [headless_intro(headless, confined) for _ in range(RUNS)]
-        shown = [with_display("figures", lambda w, x, t: window_intro(tavik, w, x, t, confined))
-                 for _ in range(RUNS)]
+        runs = [with_display("figures", lambda w, x, t: window_intro(tavik, w, x, t, confined))
+                for _ in range(RUNS)]
+        shown = [seconds for seconds, _ in runs]
         a, s = statistics.median(alone), statistics.median(shown)
+        if not confined:
+            report("CPU in the report's key wait", f"{statistics.median(c for _, c in runs) * 100:.1f}",
+                   "% of a core", f"the median of {RUNS} runs")
         report(f"intro in the window, {where}", f"{s:.2f}", "s",
                f"runs {', '.join(f'{v:.2f}' for v in shown)}; {(s / a - 1) * 100:+.1f} % on headless")
         report(f"intro headless, {where}", f"{a:.2f}", "s", f"runs {', '.join(f'{v:.2f}' for v in alone)}")
