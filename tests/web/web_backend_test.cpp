@@ -74,6 +74,7 @@ TEST(WebBackend, APictureOnlyAfterAChangeAndAtMostOnceARefresh) {
 
     const auto start = std::chrono::steady_clock::now();
     backend.video().pixels[0] = 1;
+    backend.video().damage.markPoint(0, 0);  // as the services mark what they write
     for (int i = 0; i < 100; ++i) backend.pixelsWritten(1);
     const bool withinRefresh = std::chrono::steady_clock::now() - start < CanvasPresenter::kRefresh;
     if (withinRefresh) {
