@@ -5,10 +5,10 @@
 
 namespace tavik::platform {
 
-HostCore::HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed)
+HostCore::HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed, bool boundedMax)
     : video_(std::make_unique<VideoMemory>()),
       paceTimer_(std::move(paceTimer)),
-      pace_(*paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, speed) {}
+      pace_(*paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, speed, boundedMax) {}
 
 bool HostCore::canShow(DisplayMode mode, std::string& why) {
     if (mode == DisplayMode::Text || screen_->isOpen()) return true;
