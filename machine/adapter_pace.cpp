@@ -41,12 +41,12 @@ void AdapterPace::waitUntil(SteadyTime deadline, SteadyTime now) {
         SteadyTime wake = deadline;
         if (whileWaiting_) {
             const SteadyTime wanted = whileWaiting_(now);
-            wish_ = wanted;
-            if (wanted > now) {
+            wish_ = wanted == SteadyTime::max() ? SteadyTime{} : wanted;  // never is no wish
+            if (wish_ > now) {
                 // A picture was just taken, and the model is owed less than until the next: the
                 // show draws on, and the next picture's wait takes the owed time in.
-                if (deadline < wanted && deadline - now < kMostAhead) return;
-                wake = std::min(wake, wanted);
+                if (deadline < wish_ && deadline - now < kMostAhead) return;
+                wake = std::min(wake, wish_);
             }
         }
         timer_.sleepUntil(wake);
@@ -62,7 +62,8 @@ void AdapterPace::bound() {
     // The picture is offered when the display wants it; until then the show sleeps.
     SteadyTime wake = now;
     if (whileWaiting_) {
-        wish_ = whileWaiting_(now);
+        const SteadyTime wanted = whileWaiting_(now);
+        wish_ = wanted == SteadyTime::max() ? SteadyTime{} : wanted;
         wake = wish_;
     }
     if (wake > now) timer_.sleepUntil(std::min(wake, now + kMostAhead));

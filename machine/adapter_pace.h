@@ -50,7 +50,7 @@ class AdapterPace {
 public:
     // Called while the pace waits, before each sleep, with the time then: present and pump
     // events there. Returns when it wants to be called again (the next picture); a time not
-    // after `now` means no wish.
+    // after `now`, or SteadyTime::max(), means no wish.
     using WhileWaiting = std::function<SteadyTime(SteadyTime now)>;
 
     // The least owed time worth a sleep, where no picture is wanted.
@@ -62,7 +62,7 @@ public:
     static constexpr Nanoseconds kMostAhead{50'000'000};
     // Unpaced (infinite speed) but bounded: the drawing a picture may take before the show
     // sleeps until the next one, so that a screen saver's `max` does not keep a core busy.
-    static constexpr Nanoseconds kBoundedDrawing{2'000'000};
+    static constexpr Nanoseconds kBoundedDrawing{1'000'000};
 
     // `speed` divides every cost: 2 draws twice as fast as the adapter did (as --speed allows).
     // An infinite speed draws unpaced: without pause, or `bounded`, kBoundedDrawing a picture.

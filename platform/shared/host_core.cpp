@@ -104,7 +104,7 @@ void HostCore::service(SteadyTime now) {
 
 SteadyTime HostCore::whilePaced(SteadyTime now) {
     service(now);
-    return screen_->nextOffer();
+    return screen_->nextPicture();
 }
 
 void HostCore::waitForKey() {

@@ -204,11 +204,11 @@ TEST(AdapterPace, BoundedInfiniteSpeedDrawsALittleAPictureAndSleeps) {
     }
     EXPECT_EQ(pace.charged(), Nanoseconds{0});
     EXPECT_LE(mostDrawn, AdapterPace::kBoundedDrawing + 10us);
-    // 100 ms of drawing, 2 ms a picture: some 50 pictures, each after a sleep.
-    EXPECT_GE(display.pictures.size(), 45u);
-    EXPECT_LE(display.pictures.size(), 55u);
-    EXPECT_GE(timer.deadlines.size(), 45u);
-    EXPECT_GE(timer.now() - FakeTimer::kStart, 45 * Display::kRefresh);
+    // 100 ms of drawing, 1 ms a picture: some 100 pictures, each after a sleep.
+    EXPECT_GE(display.pictures.size(), 90u);
+    EXPECT_LE(display.pictures.size(), 110u);
+    EXPECT_GE(timer.deadlines.size(), 90u);
+    EXPECT_GE(timer.now() - FakeTimer::kStart, 90 * Display::kRefresh);
 }
 
 }  // namespace
