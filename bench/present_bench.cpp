@@ -24,8 +24,8 @@ void BM_WindowFrame(benchmark::State& state) {
     std::vector<std::uint32_t> surface(1920 * 1080);
     platform::PictureScaler scaler;
     scaler.setSurface(surface.data(), 1920, 1080, 1920 * 4);
-    auto video = std::make_unique<platform::VideoMemory>();
-    video->mode = platform::DisplayMode::Graphics640;
+    auto video = std::make_unique<machine::VideoMemory>();
+    video->mode = machine::DisplayMode::Graphics640;
     video->width = 640;
     video->height = 480;
     std::mt19937 rng(7);

@@ -12,6 +12,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class FrameFiller {
 public:
     // `frame` becomes what `video` shows, with the next serial; its damage is the change since

@@ -8,7 +8,7 @@
 
 #include "machine/adapter_pace.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -133,4 +133,4 @@ TEST(AdapterPace, SpeedDividesTheModelledTime) {
 }
 
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine
