@@ -9,7 +9,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/linux/window/window_withdraw.h"
-#include "platform/linux/window/xkb_layout_guard.h"
+#include "platform/linux/window/xkb_guards.h"
 #include "platform/linux/process/way_out.h"
 
 namespace tavik::platform {
@@ -50,7 +50,7 @@ bool SdlWindow::open(const char* title, std::string& why) {
     // fall back to a driver that shows nothing. SDL_VIDEODRIVER still overrides the hint.
     // Wayland lives in the runtime directory; without one, its library only adds its own
     // complaint to standard error.
-    KeepXkbLayoutGuard();
+    KeepXkbGuards();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
