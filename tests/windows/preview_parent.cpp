@@ -3,6 +3,7 @@
 //   child          the size of its child window's client area ("child W H", or "child none")
 //   size W H       resizes its client area to W x H ("sized")
 //   destroy        destroys the window ("destroyed"), as the settings dialog does when it closes
+//   desktop        the desktop window's handle ("desktop HWND")
 //   activate       brings the window to the foreground, as a program that starts does ("active"
 //                  once the window is the foreground window, "not active" when it is not)
 #include <windows.h>
@@ -78,6 +79,9 @@ int main() {
                 PostMessageW(window, kResize, w, h);
             } else if (command == "destroy") {
                 PostMessageW(window, kDestroy, 0, 0);
+            } else if (command == "desktop") {
+                std::printf("desktop %llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())));
+                std::fflush(stdout);
             } else if (command == "activate") {
                 PostMessageW(window, kActivate, 0, 0);
             }

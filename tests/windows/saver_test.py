@@ -7,7 +7,7 @@ usage: saver_test.py SCENARIO TAVIK_SCR [PREVIEW_PARENT_EXE]
   configure  /c: the trackbar moved and OK stores the speed, Esc stores nothing, a stored speed
              between the steps shown as the nearest, a junk one as 1; /s then draws at the speed
   preview    /p HWND into a window of the test's own: it runs, follows the window's size, and
-             ends when the window is destroyed
+             ends when the window is destroyed; the desktop's window refused
   ends       /s ends as Windows' own savers do: on the wheel, on a side button, on a first big
              move from where the pointer was at the start, when another program's window takes
              the activation
@@ -232,6 +232,13 @@ def preview(work, x, w, scr, parent_exe):
     print(f"the window destroyed to the preview's end: {(time.monotonic() - gone) * 1000:.0f} ms")
     print("the preview's pixels are not checked: under wine a child window drawn by another"
           " process does not show them")
+
+    # The desktop's own window is no preview's: a child of it would cover the screen for good.
+    desktop = parent.ask("desktop").split()[-1]
+    result = w.run([scr, "/p", desktop], timeout=30)
+    err = result.stderr.decode(errors="replace").strip()
+    check(result.returncode == 1 and err == f"tavik: window {desktop} is the desktop, not a preview's window",
+          f"/p with the desktop's window: exit code {result.returncode}, {err!r}")
 
 
 def figures(work, x, w, scr, _):
