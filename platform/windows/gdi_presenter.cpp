@@ -37,6 +37,7 @@ bool RegisterOnce(std::string& why) {
     c.cbSize = sizeof c;
     c.lpfnWndProc = WindowProcedure;
     c.hInstance = GetModuleHandleW(nullptr);
+    c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(1));  // the program's own, for the taskbar
     c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     c.lpszClassName = kClass;
