@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "runtime/program.h"
 #include "runtime/service_hooks.h"
 #include "show/driver.h"

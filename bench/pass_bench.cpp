@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/pass_items.h"
-#include "platform/headless_backend.h"
-#include "platform/pc/colour_level.h"
+#include "platform/headless/headless_backend.h"
+#include "machine/colour_level.h"
 #include "runtime/program.h"
 #include "runtime/raster.h"
 #include "runtime/raster_reference.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "runtime/program.h"
 #include "runtime/screen_services.h"
 #include "runtime/service_hooks.h"

@@ -24,11 +24,11 @@
 
 #include "bench/copy_count.h"
 #include "bench/pass_items.h"
-#include "platform/adapter_pace.h"
+#include "machine/adapter_pace.h"
 #include "platform/linux/terminal/picture/byte_budget.h"
 #include "platform/linux/terminal/picture/cell_writer.h"
 #include "platform/linux/terminal/picture/sixel_picture.h"
-#include "tests/forwarding_backend.h"
+#include "tests/support/forwarding_backend.h"
 
 namespace tavik::bench {
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "runtime/program.h"
 #include "show/driver.h"
 #include "show/stages.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 #define FUZZ_CHECK(condition)                                                     \
     do {                                                                          \

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "runtime/program.h"
 #include "runtime/screen_services.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "tools/service_script.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/pc/scan_codes.h"
+#include "machine/scan_codes.h"
 #include "runtime/run_error.h"
 #include "runtime/screen_services.h"
 #include "runtime/services_state.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/backend.h"
+#include "machine/backend.h"
 
 namespace tavik {
 

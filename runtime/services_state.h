@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/backend.h"
+#include "machine/backend.h"
 #include "runtime/screen_services.h"
 #include "runtime/service_hooks.h"
 

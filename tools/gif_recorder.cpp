@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/pc/colour_level.h"
+#include "machine/colour_level.h"
 #include "tools/picture_scale.h"
 
 namespace tavik::tools {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapter_pace.h"
-#include "platform/video_memory.h"
+#include "machine/adapter_pace.h"
+#include "machine/video_memory.h"
 
 namespace tavik::tools {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::tools {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pc/colour_level.h"
-#include "platform/pc/fonts.h"
+#include "machine/colour_level.h"
+#include "machine/fonts.h"
 #include "tools/picture_scale.h"
 #include "tools/snapshots.h"
 

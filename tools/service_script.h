@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 
 namespace tavik::tools {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::tools {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/backend.h"
+#include "machine/backend.h"
 #include "platform/shared/host_core.h"
 #include "platform/shared/key_queue.h"
 #include "platform/shared/presenter.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/backend.h"
+#include "machine/backend.h"
 
 namespace tavik::platform {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/backend.h"
-#include "platform/pc/keyboard.h"
+#include "machine/backend.h"
+#include "machine/keyboard.h"
 
 namespace tavik::platform {
 

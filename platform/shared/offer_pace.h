@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/host_clock.h"
+#include "machine/host_clock.h"
 
 namespace tavik::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/web/canvas_presenter.h"
 
-#include "platform/pc/colour_level.h"
+#include "machine/colour_level.h"
 
 namespace tavik::platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/pc/codepage437.h"
+#include "machine/codepage437.h"
 #include "platform/shared/key_strokes.h"
 
 namespace tavik::platform {

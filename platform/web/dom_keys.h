@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
+#include "machine/backend.h"
 
 namespace tavik::platform {
 

@@ -1,7 +1,7 @@
 #include "platform/web/text_picture.h"
 
-#include "platform/pc/codepage437.h"
-#include "platform/pc/fonts.h"
+#include "machine/codepage437.h"
+#include "machine/fonts.h"
 
 namespace tavik::platform {
 namespace {

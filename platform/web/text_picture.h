@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/shared/frame.h"
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

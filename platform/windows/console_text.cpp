@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/pc/codepage437.h"
+#include "machine/codepage437.h"
 
 namespace tavik::platform {
 

@@ -5,7 +5,7 @@
 // on standard output (redirected, or a program without one) the text screen is memory only.
 #pragma once
 
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pc/colour_level.h"
+#include "machine/colour_level.h"
 #include "platform/shared/picture_area.h"
 
 namespace tavik::platform {

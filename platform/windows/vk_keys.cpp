@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/pc/codepage437.h"
-#include "platform/pc/keyboard.h"
+#include "machine/codepage437.h"
+#include "machine/keyboard.h"
 
 namespace tavik::platform {
 namespace {

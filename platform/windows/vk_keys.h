@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/backend.h"
+#include "machine/backend.h"
 #include "platform/shared/key_strokes.h"
 
 namespace tavik::platform {

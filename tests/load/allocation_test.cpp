@@ -6,7 +6,7 @@
 #include <new>
 
 #include "show/driver.h"
-#include "tests/headless_machine.h"
+#include "tests/support/headless_machine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/pc/fonts.h"
+#include "machine/fonts.h"
 
 namespace tavik::platform {
 namespace {

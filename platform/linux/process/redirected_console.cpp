@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/backend.h"
+#include "machine/backend.h"
 
 namespace tavik::platform {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 
-#include "platform/pc/codepage437.h"
+#include "machine/codepage437.h"
 
 namespace tavik::platform {
 namespace {

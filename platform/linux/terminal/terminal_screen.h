@@ -10,7 +10,7 @@
 
 #include "platform/linux/terminal/terminal_colours.h"
 #include "platform/linux/terminal/terminal_facts.h"
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

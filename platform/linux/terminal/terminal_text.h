@@ -9,7 +9,7 @@
 
 #include "platform/linux/terminal/terminal_device.h"
 #include "platform/linux/terminal/terminal_screen.h"
-#include "platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace tavik::platform {
 

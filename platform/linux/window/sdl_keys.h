@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
+#include "machine/backend.h"
 #include "platform/shared/key_strokes.h"
 
 namespace tavik::platform {

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/pc/colour_level.h"
+#include "machine/colour_level.h"
 
 namespace tavik::platform {
 

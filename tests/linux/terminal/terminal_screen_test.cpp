@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/codepage437.h"
+#include "machine/codepage437.h"
 
 namespace tavik::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "platform/host_clock.h"
+#include "machine/host_clock.h"
 
 namespace tavik::platform {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/colour_level.h"
+#include "machine/colour_level.h"
 
 namespace tavik::platform {
 
