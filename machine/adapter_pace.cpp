@@ -4,7 +4,7 @@
 #include <cmath>
 #include <thread>
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 SteadyTime SteadyPaceTimer::now() { return SteadyClock::now(); }
 
@@ -70,4 +70,4 @@ void AdapterPace::bound() {
     drawingSince_ = timer_.now();
 }
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

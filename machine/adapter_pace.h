@@ -9,7 +9,7 @@
 
 #include "machine/steady_time.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
@@ -94,4 +94,4 @@ private:
     SteadyTime drawingSince_{};  // bounded: the start of this picture's drawing
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -9,7 +9,7 @@
 
 #include "machine/adapter_pace.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -212,4 +212,4 @@ TEST(AdapterPace, BoundedInfiniteSpeedDrawsALittleAPictureAndSleeps) {
 }
 
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine

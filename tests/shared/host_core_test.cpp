@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;
@@ -213,10 +216,15 @@ TEST(HostCore, APauseSleepsToEachFrameThatIsDueAndThenToItsEnd) {
     host.pauseMs(20);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
     EXPECT_EQ(host.log, (Log{"open", "frame", "frame"}));
-    ASSERT_EQ(host.sleeps.size(), 2u);
-    EXPECT_EQ(host.sleeps[0], std::pair(host.screen.next, false));
-    EXPECT_GE(host.sleeps[1].first, start + 20ms);
-    EXPECT_FALSE(host.sleeps[1].second);
+    // Until the frame, then until the end; a sleep that ends early (wine's do) is slept again.
+    const auto& sleeps = host.sleeps;
+    const auto toEnd = std::find_if(sleeps.begin(), sleeps.end(), [&](const auto& s) { return s.first != host.screen.next; });
+    ASSERT_NE(toEnd, sleeps.begin());
+    ASSERT_NE(toEnd, sleeps.end());
+    EXPECT_GE(toEnd->first, start + 20ms);
+    for (auto s = sleeps.begin(); s != sleeps.end(); ++s) {
+        EXPECT_EQ(*s, std::pair(s < toEnd ? host.screen.next : toEnd->first, false)) << s - sleeps.begin();
+    }
 }
 
 TEST(HostCore, AScreenThatDoesNotOpenIsRefusedAndSaidWhyOnce) {
