@@ -4,7 +4,7 @@
 
 #include "machine/fonts.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 constexpr std::uint8_t kBlink = 0x80;
@@ -63,4 +63,4 @@ void TextScreenPicture::render() {
     picture_.damage.markAll();
 }
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -10,7 +10,7 @@
 #include "machine/host_clock.h"
 #include "machine/video_memory.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 inline constexpr int kTextCellWidth = 8, kTextCellHeight = 16;
 inline constexpr int kTextPictureWidth = kTextColumns * kTextCellWidth;
@@ -49,4 +49,4 @@ private:
     bool blank_ = true;
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -42,33 +42,33 @@ bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb, co
     return true;
 }
 
-void PutRgb(std::vector<std::uint8_t>& rgb, std::size_t at, platform::Rgb6 c) {
-    rgb[3 * at] = platform::Level8(c.r);
-    rgb[3 * at + 1] = platform::Level8(c.g);
-    rgb[3 * at + 2] = platform::Level8(c.b);
+void PutRgb(std::vector<std::uint8_t>& rgb, std::size_t at, machine::Rgb6 c) {
+    rgb[3 * at] = machine::Level8(c.r);
+    rgb[3 * at + 1] = machine::Level8(c.g);
+    rgb[3 * at + 2] = machine::Level8(c.b);
 }
 
 }  // namespace
 
 bool CanWritePictureFiles() { return true; }
 
-bool WritePng(const platform::VideoMemory& video, const std::string& path) {
+bool WritePng(const machine::VideoMemory& video, const std::string& path) {
     return WriteScaledPng(video, video.width, video.height, path);
 }
 
-bool WriteScaledPng(const platform::VideoMemory& video, int width, int height, const std::string& path) {
+bool WriteScaledPng(const machine::VideoMemory& video, int width, int height, const std::string& path) {
     const IndexedPicture picture = ScalePicture(video, width, height);
     std::vector<std::uint8_t> rgb(picture.pixels.size() * 3);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) PutRgb(rgb, i, video.palette[picture.pixels[i]]);
     return WriteRgbPng(width, height, rgb, path);
 }
 
-bool WriteTextPng(const platform::VideoMemory& video, const std::string& path) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(platform::kTextPictureWidth) * platform::kTextPictureHeight);
-    platform::DrawTextCells(video, true, pixels.data());
+bool WriteTextPng(const machine::VideoMemory& video, const std::string& path) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(machine::kTextPictureWidth) * machine::kTextPictureHeight);
+    machine::DrawTextCells(video, true, pixels.data());
     std::vector<std::uint8_t> rgb(pixels.size() * 3);
     for (std::size_t i = 0; i < pixels.size(); ++i) PutRgb(rgb, i, video.palette[pixels[i]]);
-    return WriteRgbPng(platform::kTextPictureWidth, platform::kTextPictureHeight, rgb, path);
+    return WriteRgbPng(machine::kTextPictureWidth, machine::kTextPictureHeight, rgb, path);
 }
 
 }  // namespace tavik::tools

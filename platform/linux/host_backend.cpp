@@ -32,6 +32,8 @@
 #include "platform/shared/safe_standard_streams.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;
@@ -52,7 +54,7 @@ public:
                                          : TerminalDevice::OpenControlling(
                                                ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
           text_(terminal_.get()) {
-        adoptScreen(makeScreen(keys_, terminal_.get()));
+        handover_ = &adoptScreen(std::make_unique<ScreenHandover>(makeScreen(keys_, terminal_.get())));
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
@@ -76,9 +78,9 @@ public:
             leave(code, 0);
         });
         showThread.detach();  // it ends parked in leave(); the process ends here
-        screen_->serve();
+        handover_->serve();
         ending_ = wayOut_.asked();
-        screen_->shutDown();
+        handover_->shutDown();
         End(ending_, EndBy::Run, [](void* host) { static_cast<Host*>(host)->putBack(); }, this);
     }
 
@@ -141,7 +143,6 @@ public:
     void setSystemBreakHandling(bool on) override {
         if (!settings_.screenSaver) signals_.interruptIsKey(!on);
     }
-    void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
     void drawText(bool clear) override {
@@ -184,7 +185,7 @@ private:
 
     [[noreturn]] void leave(const Ending& ending) {
         wayOut_.begin(ending);
-        screen_->stop();
+        handover_->stop();
         Park();
     }
 
@@ -271,7 +272,7 @@ private:
     // SIGTSTP: the terminal is the shell's and the screen hidden until the process is continued.
     void stopForShell() {
         text_.giveToShell();
-        screen_->hideForStop();
+        handover_->hideForStop();
         signals_.stopNow();
         signals_.takeContinued();
         takeTerminalAgain();
@@ -283,7 +284,7 @@ private:
         // A display lost or a deadline met on another thread has given the terminal back.
         if (EndIsClaimed()) return;
         text_.takeFromShell(*video_, shown() == DisplayMode::Text);
-        screen_->showAfterStop();
+        handover_->showAfterStop();
     }
 
     // Sleeps until `end` (the far future: no limit), a signal, or, `forKey`, a queued key or
@@ -307,6 +308,7 @@ private:
     }
 
     const HostSettings settings_;
+    ScreenHandover* handover_ = nullptr;  // the screen, served on the main thread
     SignalTraps signals_;
     WayOut wayOut_{signals_, settings_.screenSaver};
     std::unique_ptr<TerminalDevice> terminal_;

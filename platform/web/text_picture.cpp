@@ -4,6 +4,8 @@
 #include "machine/text_screen_picture.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr int kCellWidth = kTextCellWidth, kCellHeight = kTextCellHeight;

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "machine/adapter_pace.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -132,5 +133,20 @@ TEST(AdapterPace, SpeedDividesTheModelledTime) {
     }
 }
 
+// --speed max: nothing is charged and nothing ever sleeps, however much is drawn.
+TEST(AdapterPace, InfiniteSpeedNeverSleeps) {
+    FakeTimer timer;
+    int waits = 0;
+    AdapterPace pace(timer, [&](SteadyTime) { ++waits; return SteadyTime{}; },
+                     std::numeric_limits<double>::infinity());
+    for (int i = 0; i < 10000; ++i) pace.pixelsWritten(640);
+    pace.screenCleared();
+    pace.paletteChanged();
+    EXPECT_EQ(pace.charged(), Nanoseconds{0});
+    EXPECT_TRUE(timer.deadlines.empty());
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(timer.now(), FakeTimer::kStart);
+}
+
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine

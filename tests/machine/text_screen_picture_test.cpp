@@ -5,7 +5,7 @@
 #include "machine/fonts.h"
 #include "machine/text_screen_picture.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 using std::chrono::milliseconds;
@@ -89,4 +89,4 @@ TEST(TextScreenPicture, BlankOnlyWithNothingToSee) {
 }
 
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine
