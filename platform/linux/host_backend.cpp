@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,13 @@ constexpr auto kTerminalReadInterval = 1ms;
 // for want of them: an X connection, the graphics driver's devices and the libraries it loads.
 constexpr int kScreenDescriptors = 8;
 
+// Standard input is a device that is no terminal, such as the /dev/null a launcher gives (or
+// that a closed one was opened on).
+bool NothingOnStandardInput() {
+    struct stat status {};
+    return ::fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode) && ::isatty(STDIN_FILENO) != 1;
+}
+
 class Host final : public HostBackend {
 public:
     Host(const ScreenMaker& makeScreen, const HostSettings& settings)
@@ -59,10 +67,11 @@ public:
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
         if (settings_.screenSaver) signals_.interruptIsKey(true);
-        // Started from a desktop's menu or a file manager: no terminal at all. The window is the
-        // console then, as a console window is on the PC: its keys give the intro's line, and the
-        // text screen is drawn in it. Input redirected in a terminal stays input.
-        windowConsole_ = !settings_.screenSaver && !terminal_ && ::isatty(STDIN_FILENO) != 1;
+        // Started from a desktop's menu or a file manager: no terminal at all, and nothing to read
+        // on standard input. The window is the console then, as a console window is on the PC:
+        // its keys give the intro's line, and the text screen is drawn in it. Input given in a
+        // file or a pipe stays the intro's line, with a terminal or without.
+        windowConsole_ = !settings_.screenSaver && !terminal_ && NothingOnStandardInput();
     }
 
     [[noreturn]] void run(const std::function<int()>& show) override {

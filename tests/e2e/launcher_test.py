@@ -4,7 +4,8 @@
 is the console then: the intro, a line typed in the window, the cycle, a key, and the farewell
 drawn in the window in the 8x16 font, its colours and its blinking name, still there 2 s later;
 then a key or the window's close ends it with exit code 0 and nothing written. Ctrl+C in the
-intro's input draws *Break* there and waits for a key.
+intro's input draws *Break* there and waits for a key. The intro's line given on a pipe, with no
+terminal either, is still read from it, and the window is no console.
 
 Usage: launcher_test.py TAVIK_HEADLESS DESKTOP_ENTRY SCENARIO
 """
@@ -67,10 +68,10 @@ def farewell_phase(x, expected):
 class Launched:
     """The program as a launcher starts it, its output in files."""
 
-    def __init__(self, command, x, work):
+    def __init__(self, command, x, work, stdin=subprocess.DEVNULL):
         self.out_path, self.err_path = os.path.join(work, "out"), os.path.join(work, "err")
         with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
-            self.process = subprocess.Popen(command, env=x.env, stdin=subprocess.DEVNULL, stdout=out,
+            self.process = subprocess.Popen(command, env=x.env, stdin=stdin, stdout=out,
                                             stderr=err, start_new_session=True)
 
     def output(self):
@@ -144,10 +145,22 @@ def break_in_intro(x, run, expected):
     check("*Break*" in run.output()[0], "no *Break* in the output")
 
 
+def piped_input(x, run, expected):
+    run.process.stdin.write(b"hello\n")
+    run.process.stdin.flush()
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    wait_until("the pattern cycle, no key typed", lambda: cycle_frame(x), 30)
+    x.run("xdotool", "windowfocus", "--sync", window)
+    x.key("space")
+    code = run.ended(lambda: None)
+    check(code == 0, f"exit code {code}")
+
+
 SCENARIOS = {
     "farewell-key": lambda x, run, expected: farewell(x, run, expected, "key"),
     "farewell-closed": lambda x, run, expected: farewell(x, run, expected, "close"),
     "break-in-intro": break_in_intro,
+    "piped-input": piped_input,
 }
 
 
@@ -160,7 +173,7 @@ def main():
         command = entry_command(entry)
         expected = expected_farewell(headless, work)
         x = XServer(work)
-        run = Launched(command, x, work)
+        run = Launched(command, x, work, subprocess.PIPE if sys.argv[3] == "piped-input" else subprocess.DEVNULL)
         scenario(x, run, expected)
         out, err = run.output()
         check(err == "", f"standard error: {err!r}")
