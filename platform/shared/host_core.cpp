@@ -27,7 +27,7 @@ bool HostCore::canShow(DisplayMode mode, std::string& why) {
 void HostCore::switchMode(DisplayMode mode) {
     shown_ = mode;
     if (mode == DisplayMode::Text) {
-        screen_->close();
+        if (!textPicture()) screen_->close();
         drawText(true);
         return;
     }
@@ -64,7 +64,7 @@ void HostCore::textChanged() {
 
 void HostCore::restoreStartupDisplay() {
     // The start-up display is the text screen as found; it keeps what was written to it.
-    screen_->close();
+    if (!textPicture()) screen_->close();
     shown_ = DisplayMode::Text;
     freezeText();
 }
@@ -99,7 +99,8 @@ void HostCore::pauseMs(int ms) {
 
 void HostCore::service(SteadyTime now) {
     checkHost();
-    screen_->offer(*video_, now);
+    VideoMemory* text = shown_ == DisplayMode::Text ? textPicture() : nullptr;
+    screen_->offer(text ? *text : *video_, now);
     for (int n = keys_.takeBells(); n > 0; --n) bell();
     serviced(now);
 }
