@@ -56,7 +56,7 @@ bool NothingOnStandardInput() {
 class Host final : public HostBackend {
 public:
     Host(const ScreenMaker& makeScreen, const HostSettings& settings)
-        : HostBackend(std::make_unique<SteadyPaceTimer>(), settings.speed),
+        : HostBackend(std::make_unique<SteadyPaceTimer>(), settings.speed, settings.screenSaver),
           settings_(settings),
           terminal_(settings.screenSaver ? nullptr
                                          : TerminalDevice::OpenControlling(

@@ -7,10 +7,10 @@ namespace tavik::platform {
 
 using namespace machine;
 
-HostCore::HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed)
+HostCore::HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed, bool boundedMax)
     : video_(std::make_unique<VideoMemory>()),
       paceTimer_(std::move(paceTimer)),
-      pace_(*paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, speed) {}
+      pace_(*paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, speed, boundedMax) {}
 
 bool HostCore::canShow(DisplayMode mode, std::string& why) {
     if (mode == DisplayMode::Text || screen_->isOpen()) return true;
@@ -107,7 +107,7 @@ void HostCore::service(SteadyTime now) {
 
 SteadyTime HostCore::whilePaced(SteadyTime now) {
     service(now);
-    return screen_->nextOffer();
+    return screen_->nextPicture();
 }
 
 void HostCore::waitForKey() {

@@ -45,7 +45,9 @@ public:
     void pauseMs(int ms) override;
 
 protected:
-    HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed);
+    // `boundedMax`: an infinite speed draws only a little a picture and sleeps between pictures
+    // (a screen saver's or a preview's --speed max, which nobody sits and watches for speed).
+    HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed, bool boundedMax = false);
 
     // The screen, kept here; the host may go on using it as what it is.
     template <class S>
