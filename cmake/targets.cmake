@@ -1,10 +1,15 @@
 # What every target of the project's own takes: the warnings (errors with TAVIK_WERROR, which CI
-# turns on), and for a library an include root of its own. Headers are included by their path
-# from the repository's root ("machine/backend.h"); each library's root in the build folder holds
-# only its own folders under those names (links to them), so that a target reaches the headers of
-# what it links and of nothing else.
+# turns on, in the builds without sanitizers), and for a library an include root of its own.
+# Headers are included by their path from the repository's root ("machine/backend.h"); each
+# library's root in the build folder holds only its own folders under those names (links to
+# them), so that a target reaches the headers of what it links and of nothing else.
 add_library(tavik_warnings INTERFACE)
-target_compile_options(tavik_warnings INTERFACE -Wall -Wextra $<$<BOOL:${TAVIK_WERROR}>:-Werror>)
+target_compile_options(tavik_warnings INTERFACE -Wall -Wextra)
+# Not under the sanitizers: their checks make GCC 12's flow warnings see paths that are not there
+# (-Wrestrict on a string assigned a literal, a free() of what its own operator new allocated).
+if(TAVIK_WERROR AND NOT TAVIK_SANITIZE AND NOT TAVIK_TSAN)
+  target_compile_options(tavik_warnings INTERFACE -Werror)
+endif()
 
 # tavik_target(TARGET [PATH...]): PATHs are the folders (or single headers) of the sources that
 # TARGET's users include.
