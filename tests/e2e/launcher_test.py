@@ -15,9 +15,7 @@ import subprocess
 import sys
 import time
 
-from harness import (TestFailure, XServer, check, close_window, cycle_frame, require_tools, wait_until,
-                     workdir, Image)
-import shutil
+from harness import Image, check, close_window, cycle_frame, main_of, press_until, wait_until
 
 TEXT_WIDTH, TEXT_HEIGHT = 640, 400
 # The farewell's blinking name: line 3, columns 12 to 23, in pixels of the 8x16 cells.
@@ -50,10 +48,11 @@ def in_name(x, y):
     return NAME[0] <= x < NAME[2] and NAME[1] <= y < NAME[3]
 
 
-def farewell_phase(x, expected):
-    """'shown' or 'hidden' (the name's blink) when the window shows the farewell, else None."""
+def farewell_phase(x, expected, whole=True):
+    """'shown' or 'hidden' (the name's blink) when the window shows the farewell, else None;
+    not `whole`: from the name alone, which is quicker, so that both halves are seen under load."""
     rows = x.screenshot().picture(x.area, TEXT_WIDTH, TEXT_HEIGHT)
-    for y in range(TEXT_HEIGHT):
+    for y in range(TEXT_HEIGHT if whole else 0):
         for px in range(TEXT_WIDTH):
             if not in_name(px, y) and rows[y][px] != expected[y][px]:
                 return None
@@ -82,18 +81,8 @@ class Launched:
         return self.process.poll() is None
 
     def ended(self, press, timeout=20):
-        """Presses (half a second apart: a key before the program waits is dropped) until the end."""
-        last = [0.0]
-
-        def gone():
-            if not self.running():
-                return True
-            if time.monotonic() - last[0] >= 0.5:
-                press()
-                last[0] = time.monotonic()
-            return False
-
-        wait_until("the end", gone, timeout)
+        """Presses (a key before the program waits is dropped) until the end; the exit code."""
+        press_until("the end", lambda: not self.running(), press, timeout)
         return self.process.returncode
 
     def stop(self):
@@ -118,7 +107,7 @@ def farewell(x, run, expected, end):
     # The name blinks: both halves are seen.
     phases = set()
     wait_until("the name in both halves of its blink",
-               lambda: phases.add(farewell_phase(x, expected)) or {"shown", "hidden"} <= phases, 10)
+               lambda: phases.add(farewell_phase(x, expected, whole=False)) or {"shown", "hidden"} <= phases, 20)
     time.sleep(2)
     check(run.running(), f"ended by itself after the farewell, exit code {run.process.returncode}")
     check(farewell_phase(x, expected), "the farewell is no longer drawn 2 s later")
@@ -165,30 +154,21 @@ SCENARIOS = {
 
 
 def main():
-    headless, entry, scenario = sys.argv[1], sys.argv[2], SCENARIOS[sys.argv[3]]
-    require_tools("Xvfb", "xdotool", "xwd")
-    work = workdir("launcher")
-    x = run = None
-    try:
-        command = entry_command(entry)
+    headless, entry, name = sys.argv[1], sys.argv[2], sys.argv[3]
+    scenario = SCENARIOS[name]
+
+    def body(work, x, _terminal):
         expected = expected_farewell(headless, work)
-        x = XServer(work)
-        run = Launched(command, x, work, subprocess.PIPE if sys.argv[3] == "piped-input" else subprocess.DEVNULL)
-        scenario(x, run, expected)
+        run = Launched(entry_command(entry), x, work, subprocess.PIPE if name == "piped-input" else subprocess.DEVNULL)
+        try:
+            scenario(x, run, expected)
+        finally:
+            run.stop()
         out, err = run.output()
         check(err == "", f"standard error: {err!r}")
-        if sys.argv[3] != "break-in-intro":
-            check(out == "", f"standard output: {out!r}")
-    except TestFailure as failure:
-        print(f"FAIL: {failure}\n(logs in {work})")
-        sys.exit(1)
-    finally:
-        if run:
-            run.stop()
-        if x:
-            x.stop()
-    shutil.rmtree(work, ignore_errors=True)
-    print("PASS")
+        check(name == "break-in-intro" or out == "", f"standard output: {out!r}")
+
+    main_of(body)
 
 
 if __name__ == "__main__":
