@@ -6,12 +6,14 @@
 #include "machine/codepage437.h"
 #include "machine/display_modes.h"
 #include "machine/palettes.h"
+#include "platform/web/screen_words.h"
 #include "platform/web/text_picture.h"
 
 namespace tavik::platform {
 namespace {
 
 constexpr std::chrono::milliseconds kLongestKeyWait{1000};
+constexpr std::chrono::milliseconds kWordsEvery{250};
 
 std::chrono::milliseconds Until(SteadyTime when, SteadyTime now) {
     return std::max(std::chrono::ceil<std::chrono::milliseconds>(when - now), std::chrono::milliseconds{0});
@@ -50,7 +52,23 @@ WebBackend::WebBackend(Page& page, WebSettings settings)
 
 bool WebBackend::keyDown(const DomKeyEvent& event) {
     if (settings_.screenSaver) return false;
-    return picture_.keyDown(event);
+    return picture_.keyDown(event, polling_);
+}
+
+void WebBackend::typed(std::string_view utf8) {
+    if (settings_.screenSaver) return;
+    for (const auto& key : TypedKeys(utf8)) keys_.push(key);
+}
+
+bool WebBackend::tap() {
+    if (settings_.screenSaver || !polling_) return false;
+    keys_.push(PcKey{' ', 0x39});
+    return true;
+}
+
+void WebBackend::beforePoll() {
+    polling_ = true;
+    service(SteadyClock::now());
 }
 
 void WebBackend::switchMode(DisplayMode mode) {
@@ -121,6 +139,7 @@ std::optional<PcKey> WebBackend::takeKey() {
 }
 
 std::optional<PcKey> WebBackend::waitKey() {
+    polling_ = false;
     for (;;) {
         if (auto key = takeKey()) return key;
         const SteadyTime now = SteadyClock::now();
@@ -131,7 +150,9 @@ std::optional<PcKey> WebBackend::waitKey() {
 std::uint32_t WebBackend::ticks() {
     const SteadyTime now = SteadyClock::now();
     service(now);
-    return ticks_.at(now);
+    const PacedTicks::Read read = pacedTicks_.read(now, ticks_.at(now));
+    if (read.sleepUntil) waitUntil(*read.sleepUntil);
+    return read.tick;
 }
 
 void WebBackend::pauseMs(int ms) {
@@ -187,10 +208,13 @@ void WebBackend::present(SteadyTime now) {
     if (blink) blink_.present(blinkFrame, blinkFrames_.previous());
     else blinkFrames_.serial = 0;  // nothing drawn: the next one whole
 
-    if (text) {
-        std::string lines = TextScreenLines(*video_);
+    // The words on the screen, for screen readers: a graphics screen's read from its pixels, not
+    // at every picture.
+    if (text || now - wordsRead_ >= kWordsEvery) {
+        std::string lines = text ? TextScreenLines(*video_) : ScreenWords(*video_);
         if (lines != textShown_) page_.textLines(lines);
         textShown_ = std::move(lines);
+        wordsRead_ = now;
     }
     offer_.offered(now);
 }

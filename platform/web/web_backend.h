@@ -18,6 +18,7 @@
 #include "platform/shared/offer_pace.h"
 #include "platform/web/canvas_presenter.h"
 #include "platform/web/page.h"
+#include "platform/web/paced_ticks.h"
 
 namespace tavik::platform {
 
@@ -33,14 +34,16 @@ public:
     // The shortest sleep of the pace: each costs the page a turn, and the pace makes up what a
     // longer one lost (its deadlines add up, its lag limit is 50 ms) while the pictures are
     // taken far less often anyway.
-    static constexpr std::chrono::milliseconds kShortestSleep{30};
+    static constexpr std::chrono::milliseconds kShortestSleep{10};
 
     WebBackend(Page& page, WebSettings settings);
 
     // From the page's handlers, between the show's turns. keyDown: true when the key was the
-    // program's. surfaceResized: the canvas is to follow the window.
+    // program's. typed: text a soft keyboard or an input method gave. tap: a touch or a click,
+    // a key where the show looks for any (true then), else nothing.
     bool keyDown(const DomKeyEvent& event);
-    void surfaceResized() { offer_.markChanged(); }
+    void typed(std::string_view utf8);
+    bool tap();
 
     VideoMemory& video() override { return *video_; }
     bool canShow(DisplayMode, std::string&) override { return true; }
@@ -55,7 +58,7 @@ public:
     std::optional<PcKey> takeKey() override;
     std::optional<PcKey> waitKey() override;
     void discardTypeAhead() override { keys_.clear(); }
-    void beforePoll() override { service(SteadyClock::now()); }
+    void beforePoll() override;
     void bell() override { page_.bell(); }
 
     ClockReading clock() override { return LocalTimeOfDay(); }
@@ -104,9 +107,11 @@ private:
     bool startupShown_ = true;
     std::string transcript_;  // what standard output wrote, for the start-up text screen at the end
 
+    bool polling_ = false;  // the show's last look for keys was a poll, which any key ends
     OfferPace offer_;
     SteadyTime lastTurn_{};
     TickCounter ticks_;
+    PacedTicks pacedTicks_;
     PageTimer timer_{*this};
     std::optional<AdapterPace> pace_;
 
@@ -120,6 +125,7 @@ private:
     };
     Frames frames_, blinkFrames_;
     std::string textShown_;
+    SteadyTime wordsRead_{};
 };
 
 }  // namespace tavik::platform

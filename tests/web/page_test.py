@@ -9,8 +9,10 @@ key, the farewell's lines in #text-screen as the native runner has them, exit co
 the name blinking with no callback of the page's script after the end, no request but the page's
 own file, no console output; then run again from the status.
 escape-comma: Esc and a comma in the line, Esc ends the cycle, a reload runs it afresh.
-resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and keys do
-not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
+resize: the picture stays 4:3 as the viewport changes, its canvas the mode's own size whatever the
+viewport and the device's pixels. saver: ?saver draws the cycle and keys do not end it.
+shared-links: others' parameters left alone, the page's read in any case, a bad value named in
+the page's words with the show run as without it, ?help.
 no-webassembly: a clear message, and nothing on the console. break: Ctrl+C in the line gives
 *Break* on the screen and in the output, waits for a key, and ends with exit code 0.
 back: to another page of the server and back: afresh, or where it was if the browser's cache kept
@@ -29,12 +31,11 @@ from browser import Server, TestFailure, check, main_of, wait_until
 
 PASS_MODEL_SECONDS = 17.64
 
-# The picture's pixel under the centre of screen pixel (x, y) of a width x height mode, in the
-# 4:3 area of the canvas; [r, g, b].
+# The picture's pixel under the centre of screen pixel (x, y) of a width x height mode; the canvas
+# holds the mode's own pixels, which the page scales. [r, g, b].
 PIXEL = """(function (x, y, width, height) {
-  var c = document.getElementById("picture"), w = c.width, h = c.height;
-  var aw = w * 3 > h * 4 ? Math.floor((h * 4 + 1) / 3) : w, ah = w * 3 > h * 4 ? h : Math.floor((w * 3 + 2) / 4);
-  var px = Math.floor((w - aw) / 2 + (x + 0.5) * aw / width), py = Math.floor((h - ah) / 2 + (y + 0.5) * ah / height);
+  var c = document.getElementById("picture");
+  var px = Math.floor((x + 0.5) * c.width / width), py = Math.floor((y + 0.5) * c.height / height);
   var d = c.getContext("2d").getImageData(px, py, 1, 1).data;
   return [d[0], d[1], d[2]];
 })"""
@@ -139,7 +140,8 @@ def in_cycle(browser):
 
 
 def ended(browser, code):
-    return f"exit code {code}." in element(browser, "status")
+    said = element(browser, "status")
+    return "The show ended." in said if code == 0 else f"exit code {code}." in said
 
 
 def native_text_screen(headless, keys):
@@ -293,30 +295,32 @@ def break_in_line(page):
     main_of(body)
 
 
+# The picture's box on the page, [x, y, width, height] in CSS pixels.
+BOX = "(function (r) { return [r.x, r.y, r.width, r.height]; })(picture.getBoundingClientRect())"
+
+
 def resize(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
         wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
-        for width, height in [(1200, 600), (600, 900), (1024, 768)]:
-            browser.resize(width, height)
-            wait_until(f"the canvas at {width}x{height}", lambda: browser.evaluate(
-                "[picture.width, picture.height]") == [width, height], 5)
-            wait_until(f"the bars at {width}x{height}", lambda: intro_bars(browser), 5)
-            # Black around the 4:3 area, on the side the viewport is longer.
-            area_w, area_h = min(width, height * 4 // 3), min(height, width * 3 // 4)
-            if width > area_w:
-                outside = [((width - area_w) // 2 - 3, height // 2)]
-            else:
-                outside = [(width // 2, (height - area_h) // 2 - 3)]
-            for x, y in outside:
-                rgb = browser.evaluate(f"Array.from(picture.getContext('2d').getImageData({x}, {y}, 1, 1).data)")
-                check(rgb[:3] == [0, 0, 0], f"not black outside the 4:3 area at {x},{y} of {width}x{height}: {rgb}")
+        check(browser.evaluate("getComputedStyle(picture).imageRendering") == "pixelated",
+              "the picture is not scaled crisp")
+        for width, height, ratio in [(1200, 600, 1), (600, 900, 1), (1024, 768, 2), (1920, 1080, 3)]:
+            browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
+                         mobile=False)
+            # The 4:3 area, as large as fits, centred; the canvas keeps the mode's own pixels
+            # whatever the window's size and the device's pixels.
+            area_w, area_h = min(width, height * 4 / 3), min(height, width * 3 / 4)
+            expected = [(width - area_w) / 2, (height - area_h) / 2, area_w, area_h]
+            wait_until(f"the 4:3 area at {width}x{height}", lambda: all(
+                abs(a - b) < 1 for a, b in zip(browser.evaluate(BOX), expected)), 5)
+            check(browser.evaluate("[picture.width, picture.height]") == [320, 200],
+                  f"the canvas is not the intro's 320x200 at {width}x{height}, ratio {ratio}")
+            check(intro_bars(browser), f"no bars at {width}x{height}")
         browser.type("q")
         browser.enter()
         wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
-        browser.resize(900, 500)
-        wait_until("the cycle at 900x500", lambda: browser.evaluate("[picture.width, picture.height]") == [900, 500]
-                   and in_cycle(browser), 5)
+        check(browser.evaluate("[picture.width, picture.height]") == [640, 480], "the cycle's canvas is not 640x480")
     main_of(body)
 
 
@@ -334,12 +338,34 @@ def saver(page):
     main_of(body)
 
 
-def bad_query(page):
+def notes(browser):
+    return browser.evaluate("Array.from(document.querySelectorAll('#notes li')).map(function (l) { return l.textContent; })")
+
+
+def shared_links(page):
+    """Parameters of others' are left alone, the page's are read in any case, a bad value is named
+    in the page's words and the show runs as without it, ?help tells the page's parameters."""
     def body(work, browser):
-        browser.open(page_url(page, "file", None, "?speed=fast"))
-        wait_until("the end", lambda: ended(browser, 2), 10)
-        check("--speed takes a number from 0.25 to 16, or max, not 'fast'" in element(browser, "output"),
-              f"no clear error: {element(browser, 'output')!r}")
+        long_value = "x" * 300
+        for query, note in [("?fbclid=IwAR0abc", None), ("?utm_source=news&SPEED=2", None), ("?speed=+2", None),
+                            ("?speed=fast", "?speed='fast' is not a speed the page knows"),
+                            (f"?Speed={long_value}", "xxxxxxxxxx'... is not")]:
+            browser.open(page_url(page, "file", None, query))
+            wait_until(f"the intro's red bars with {query[:30]}", lambda: intro_bars(browser), 10)
+            check(not element(browser, "status"), f"{query[:30]}: the page ended: {element(browser, 'status')!r}")
+            said = notes(browser)
+            if note is None:
+                check(not said, f"{query}: a note {said}")
+            else:
+                check(len(said) == 1 and note in said[0], f"{query[:30]}: not the note {note!r}: {said}")
+                check("--" not in said[0] and "tavik" not in said[0], f"the command line's words: {said[0]!r}")
+                check(browser.evaluate("document.getElementById('notes').scrollWidth <= innerWidth"),
+                      f"{query[:30]}: the note runs off the screen")
+        browser.open(page_url(page, "file", None, "?help"))
+        wait_until("the parameters", lambda: "speed=F" in element(browser, "output"), 10)
+        check("--speed" not in element(browser, "output"), "?help tells the command line's options")
+        wait_until("the end", lambda: "parameters" in element(browser, "status"), 10)
+        check_quiet(browser)
     main_of(body)
 
 
@@ -452,7 +478,7 @@ def main():
         print(f"SKIP: {page} is not built (script/web builds it)")
         sys.exit(77)
     runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
-            "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
+            "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "shared-links": lambda: shared_links(page),
             "no-webassembly": lambda: no_webassembly(page), "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless),
             "figures": lambda: figures(page)}
     runs[scenario]()
