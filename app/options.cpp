@@ -92,6 +92,19 @@ std::size_t PrintableSequence(std::string_view s) {
     return length;
 }
 
+// What follows the dashes of a long option: `--name`, the short forms' long names (`-h`), and
+// the single-dash forms of the options every hack of a screen-saver daemon takes, since users
+// copy a hack's command line from the others. Empty for anything else.
+std::string_view LongOptionBody(std::string_view arg) {
+    if (arg.starts_with("--")) return arg.substr(2);
+    if (arg == "-h") return "help";
+    for (std::string_view hacks : {"root", "window-id"}) {
+        const std::string_view body = arg.substr(1);
+        if (body.starts_with(hacks) && (body.size() == hacks.size() || body[hacks.size()] == '=')) return body;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string Quoted(std::string_view text) {
@@ -147,11 +160,12 @@ Options ParseOptions(std::span<const std::string_view> args) {
         if (operandsOnly || !arg.starts_with("-") || arg == "-") {
             return Refused(BadUsage("unexpected argument " + Quoted(arg)));
         }
-        if (!arg.starts_with("--")) return Refused(BadUsage("unknown option " + Quoted(arg)));
-        const std::string_view body = arg.substr(2);
+        const std::string_view body = LongOptionBody(arg);
+        if (body.empty()) return Refused(BadUsage("unknown option " + Quoted(arg)));
         const std::size_t equals = body.find('=');
         const std::string_view name = body.substr(0, equals);
-        const std::string_view flag = arg.substr(0, 2 + name.size());
+        const std::size_t dashes = arg.starts_with("--") ? 2 : 1;
+        const std::string_view flag = arg.substr(0, std::min(arg.size(), dashes + name.size()));
         const auto entry = std::find_if(kOptions.begin(), kOptions.end(),
                                        [&](const OptionSpec& s) { return s.name == name; });
         if (entry == kOptions.end()) return Refused(BadUsage("unknown option " + Quoted(arg)));
@@ -178,11 +192,11 @@ Options ParseOptions(std::span<const std::string_view> args) {
 std::string VersionText() { return "tavik " TAVIK_VERSION "\n"; }
 
 std::string UsageText() {
-    return "Usage: tavik [OPTION]\n"
-           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome text\n"
-           "waits for a line of input ended by Enter (what you type is invisible); then random\n"
-           "dots, lines, fans, bursts, boxes and circles are drawn for ever, until a key ends the\n"
-           "show with a farewell text in the terminal.\n"
+    return "Usage: tavik [OPTION]...\n"
+           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome\n"
+           "text waits for a line of input ended by Enter (what you type is invisible);\n"
+           "then random dots, lines, fans, bursts, boxes and circles are drawn for ever,\n"
+           "until a key ends the show with a farewell text in the terminal.\n"
            "\n"
            "Keys:\n"
            "  Enter          in the intro: goes on to the pattern cycle\n"
@@ -190,15 +204,16 @@ std::string UsageText() {
            "  any other key  in the pattern cycle: ends the show\n"
            "\n"
            "Options:\n"
-           "  --help         print this help and exit\n"
+           "  -h, --help     print this help and exit\n"
            "  --version      print the version and exit\n"
-           "  --speed F      draw F times as fast as the old display adapter (" + SpeedRange() + ",\n"
-           "                 default 1), or --speed max: as fast as the machine can\n"
+           "  --speed F      draw F times as fast as the old display adapter\n"
+           "                 (" + SpeedRange() + ", default 1), or --speed max: as fast as it can\n"
            "  --display-index N  the window on display N (from 0) and the other displays\n"
            "                 black; default: the primary display\n"
            "  --in-terminal  draw the pictures in the terminal even when a display is there\n"
            "\n"
-           "As a screen saver, the pattern cycle alone, until a signal or the window's end:\n"
+           "As a screen saver, the pattern cycle alone, until a signal or the window's end\n"
+           "(-root and -window-id, as other hacks take them, are the same):\n"
            "  --window-id ID draw into the X window ID (decimal or 0x hex)\n"
            "  --root         draw into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
            "                 daemon gives it, else into the root window; --window-id wins\n"
@@ -210,11 +225,11 @@ std::string UsageText() {
 }
 
 std::string WindowsUsageText() {
-    return "Usage: tavik [OPTION]\n"
-           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome text\n"
-           "waits for a line of input ended by Enter (what you type is invisible); then random\n"
-           "dots, lines, fans, bursts, boxes and circles are drawn for ever, until a key ends the\n"
-           "show with a farewell text in the console.\n"
+    return "Usage: tavik [OPTION]...\n"
+           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome\n"
+           "text waits for a line of input ended by Enter (what you type is invisible);\n"
+           "then random dots, lines, fans, bursts, boxes and circles are drawn for ever,\n"
+           "until a key ends the show with a farewell text in the console.\n"
            "\n"
            "Keys:\n"
            "  Enter          in the intro: goes on to the pattern cycle\n"
@@ -222,10 +237,10 @@ std::string WindowsUsageText() {
            "  any other key  in the pattern cycle: ends the show\n"
            "\n"
            "Options:\n"
-           "  --help         print this help and exit\n"
+           "  -h, --help     print this help and exit\n"
            "  --version      print the version and exit\n"
-           "  --speed F      draw F times as fast as the old display adapter (0.25 to 16,\n"
-           "                 default 1), or --speed max: as fast as the machine can\n"
+           "  --speed F      draw F times as fast as the old display adapter\n"
+           "                 (" + SpeedRange() + ", default 1), or --speed max: as fast as it can\n"
            "\n"
            "As the screen saver: tavik.scr (/s, /p HWND, /c), which Windows' screen-saver\n"
            "settings list once it is installed.\n"

@@ -52,5 +52,7 @@ std::string VersionText();
 inline constexpr int kBadUsageExit = 2;
 // The machine does not give what the run needs, such as descriptors to open.
 inline constexpr int kCannotStartExit = 1;
+// --help or --version could not be written (a full disk, a closed pipe).
+inline constexpr int kCannotWriteExit = 1;
 
 }  // namespace tavik::app

@@ -77,9 +77,8 @@ public:
     virtual std::optional<std::string> readInputLine() = 0;
     virtual void writeOutput(std::string_view bytes) = 0;
     // The system's own handling of Ctrl+C / Ctrl+Break: off for the run, on again at its end.
+    // The rest of the console as found is each host's own way out, for every end alike.
     virtual void setSystemBreakHandling(bool on) = 0;
-    // Cursor shape and other start-up console settings back.
-    virtual void restoreConsole() = 0;
 };
 
 }  // namespace tavik::platform

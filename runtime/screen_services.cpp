@@ -36,7 +36,7 @@ void Require(bool ok, Site site) {
 
 raster::Surface Screen() {
     auto& v = Video();
-    return {v.pixels.data(), v.width, v.height};
+    return {v.pixels.data(), v.width, v.height, &v.damage};
 }
 
 // A drawing colour: a palette index in Mode320; in Mode640 16..255 draw as 15.
@@ -54,6 +54,7 @@ void LayOutMode(DisplayMode mode) {
     v.width = g.width, v.height = g.height, v.columns = g.columns, v.rows = g.rows;
     v.palette = platform::palettes::DefaultPalette(mode);
     v.pixels.fill(0);
+    v.damage.markAll();
     services.foreground = mode == DisplayMode::Text ? 7 : 15;
     services.background = 0;
     v.cells.fill({' ', detail::TextAttribute()});
@@ -78,6 +79,7 @@ void ClearScreen(Site) {
     v.cursorRow = v.cursorColumn = 1;
     if (InGraphics()) {
         std::fill_n(v.pixels.begin(), v.width * v.height, std::uint8_t{0});
+        v.damage.markAll();
         Machine().screenCleared();
     } else {
         v.cells.fill({' ', detail::TextAttribute()});
@@ -107,6 +109,7 @@ void SetPalette(int attribute, std::int32_t value, Site site) {
     Video().palette[attribute] = {static_cast<std::uint8_t>(value & 0x3F),
                                   static_cast<std::uint8_t>((value >> 8) & 0x3F),
                                   static_cast<std::uint8_t>((value >> 16) & 0x3F)};
+    Video().damage.markAll();
     Machine().paletteChanged();
 }
 

@@ -74,7 +74,6 @@ std::int32_t Div32(std::int32_t a, std::int32_t b, Site site) {
 void EndProgram() {
     auto& m = detail::Machine();
     if (!m.isStartupDisplay()) m.restoreStartupDisplay();
-    m.restoreConsole();
     m.setSystemBreakHandling(true);
     throw detail::ProgramEnded{0};
 }

@@ -33,6 +33,7 @@ std::uint32_t PutCell(int row, int column, std::uint8_t ch) {
         const std::uint8_t bits = GlyphRow(ch, y);
         for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : 0;
     }
+    v.damage.mark((column - 1) * 8, (row - 1) * h, column * 8 - 1, row * h - 1);
     return static_cast<std::uint32_t>(8 * h);
 }
 
@@ -45,6 +46,7 @@ std::uint32_t XorCursorCell(int row, int column) {
         std::uint8_t* p = v.row((row - 1) * h + y) + (column - 1) * 8;
         for (int x = 0; x < 8; ++x) p[x] ^= fg;
     }
+    v.damage.mark((column - 1) * 8, (row - 1) * h + h / 2, column * 8 - 1, row * h - 1);
     return static_cast<std::uint32_t>(8 * (h - h / 2));
 }
 
@@ -66,6 +68,7 @@ std::uint32_t ScrollUp(int bottom) {
     const std::size_t rowBytes = static_cast<std::size_t>(v.width) * h;
     std::memmove(v.pixels.data(), v.pixels.data() + rowBytes, (bottom - 1) * rowBytes);
     std::memset(v.pixels.data() + (bottom - 1) * rowBytes, 0, rowBytes);
+    v.damage.mark(0, 0, v.width - 1, bottom * h - 1);
     return static_cast<std::uint32_t>(bottom * rowBytes);
 }
 

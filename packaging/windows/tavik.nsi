@@ -1,5 +1,5 @@
 ; tavik-setup.exe: tavik.exe and tavik.scr for the user alone, no administrator rights needed.
-;   makensis -DVERSION=1.0.0 -DBUILD=<build folder> -DOUTFILE=<setup.exe> tavik.nsi
+;   makensis -DVERSION=1.1.0 -DBUILD=<build folder> -DOUTFILE=<setup.exe> tavik.nsi
 ; /S installs silently; with /S, /CURRENT also makes tavik the current screen saver.
 Unicode true
 ; 64-bit: the default 32-bit stub does nothing on a Windows (or a wine) without 32-bit support.

@@ -50,7 +50,7 @@ public:
                                          : TerminalDevice::OpenControlling(
                                                ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
           text_(terminal_.get()) {
-        adoptScreen(makeScreen(keys_, terminal_.get()));
+        handover_ = &adoptScreen(std::make_unique<ScreenHandover>(makeScreen(keys_, terminal_.get())));
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
@@ -69,9 +69,9 @@ public:
             leave(code, 0);
         });
         showThread.detach();  // it ends parked in leave(); the process ends here
-        screen_->serve();
+        handover_->serve();
         ending_ = wayOut_.asked();
-        screen_->shutDown();
+        handover_->shutDown();
         End(ending_, EndBy::Run, [](void* host) { static_cast<Host*>(host)->putBack(); }, this);
     }
 
@@ -124,7 +124,6 @@ public:
     void setSystemBreakHandling(bool on) override {
         if (!settings_.screenSaver) signals_.interruptIsKey(!on);
     }
-    void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
     void drawText(bool clear) override { text_.draw(*video_, clear); }
@@ -140,7 +139,7 @@ private:
 
     [[noreturn]] void leave(const Ending& ending) {
         wayOut_.begin(ending);
-        screen_->stop();
+        handover_->stop();
         Park();
     }
 
@@ -226,7 +225,7 @@ private:
     // SIGTSTP: the terminal is the shell's and the screen hidden until the process is continued.
     void stopForShell() {
         text_.giveToShell();
-        screen_->hideForStop();
+        handover_->hideForStop();
         signals_.stopNow();
         signals_.takeContinued();
         takeTerminalAgain();
@@ -238,7 +237,7 @@ private:
         // A display lost or a deadline met on another thread has given the terminal back.
         if (EndIsClaimed()) return;
         text_.takeFromShell(*video_, shown() == DisplayMode::Text);
-        screen_->showAfterStop();
+        handover_->showAfterStop();
     }
 
     // Sleeps until `end` (the far future: no limit), a signal, or, `forKey`, a queued key or
@@ -259,6 +258,7 @@ private:
     }
 
     const HostSettings settings_;
+    ScreenHandover* handover_ = nullptr;  // the screen, served on the main thread
     SignalTraps signals_;
     WayOut wayOut_{signals_, settings_.screenSaver};
     std::unique_ptr<TerminalDevice> terminal_;

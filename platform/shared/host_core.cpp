@@ -10,10 +10,6 @@ HostCore::HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed)
       paceTimer_(std::move(paceTimer)),
       pace_(*paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, speed) {}
 
-void HostCore::adoptScreen(std::unique_ptr<Presenter> presenter) {
-    screen_ = std::make_unique<ScreenHandover>(std::move(presenter));
-}
-
 bool HostCore::canShow(DisplayMode mode, std::string& why) {
     if (mode == DisplayMode::Text || screen_->isOpen()) return true;
     if (openScreen(why)) return true;
@@ -46,6 +42,8 @@ void HostCore::pixelsWritten(std::uint32_t pixels) {
 }
 
 void HostCore::paletteChanged() {
+    // A text screen drawn in the palette's colours shows the change.
+    if (shown_ == DisplayMode::Text) drawText(false);
     screen_->markChanged();
     pace_.paletteChanged();
     service(std::chrono::steady_clock::now());

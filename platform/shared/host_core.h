@@ -3,20 +3,21 @@
 // the keys taken and waited for, the ticks and pauses that keep the display alive.
 //
 // A host gives the rest through the hooks: its text screen, its screen's opening and refusal,
-// what every call must look at (signals, the console's end, keys of its own), and its sleeps.
+// what every call must look at (signals, the console's end, keys of its own), and its sleeps;
+// and the screen of its pictures (screen.h): a handover to another thread, or the same thread's.
 // The host makes the screen in its constructor (adoptScreen) before any call comes.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "machine/adapter_pace.h"
 #include "machine/backend.h"
 #include "machine/host_clock.h"
 #include "platform/shared/key_queue.h"
-#include "platform/shared/presenter.h"
-#include "platform/shared/screen_handover.h"
+#include "platform/shared/screen.h"
 
 namespace tavik::platform {
 
@@ -44,7 +45,13 @@ public:
 protected:
     HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed);
 
-    void adoptScreen(std::unique_ptr<Presenter> presenter);
+    // The screen, kept here; the host may go on using it as what it is.
+    template <class S>
+    S& adoptScreen(std::unique_ptr<S> screen) {
+        S& adopted = *screen;
+        screen_ = std::move(screen);
+        return adopted;
+    }
 
     // The host's text screen: drawn (`clear`: afresh), and left as it is from the end on.
     virtual void drawText(bool clear) = 0;
@@ -70,7 +77,7 @@ protected:
 
     std::unique_ptr<VideoMemory> video_;
     KeyQueue keys_;
-    std::unique_ptr<ScreenHandover> screen_;
+    std::unique_ptr<Screen> screen_;
 
 private:
     // While the modelled adapter is ahead of real time: frames and keys go on.

@@ -27,15 +27,17 @@ std::vector<PixelRect> ChangedRows(const Frame& frame, const Frame* before) {
     std::vector<PixelRect> bands;
     const auto width = static_cast<std::size_t>(frame.width);
     for (int y = 0; y < frame.height; ++y) {
-        if (!whole && std::memcmp(frame.row(y), before->row(y), width) == 0) continue;
+        if (!whole && (frame.damage.row(y / Damage::kTileHeight) == 0 ||
+                       std::memcmp(frame.row(y), before->row(y), width) == 0))
+            continue;
         if (!bands.empty() && bands.back().y + bands.back().h == y) ++bands.back().h;
         else bands.push_back({0, y, frame.width, 1});
     }
     return bands;
 }
 
-CanvasPresenter::CanvasPresenter(Page& page, KeyQueue& keys, Page::Layer layer, std::optional<std::uint8_t> seeThrough)
-    : page_(page), keys_(keys), layer_(layer), seeThrough_(seeThrough) {}
+CanvasPresenter::CanvasPresenter(Page& page, Page::Layer layer, std::optional<std::uint8_t> seeThrough)
+    : page_(page), layer_(layer), seeThrough_(seeThrough) {}
 
 bool CanvasPresenter::open(std::string&) {
     drawnSerial_ = 0;
@@ -63,14 +65,6 @@ void CanvasPresenter::present(const Frame& frame, const Frame* before) {
             for (int x = 0; x < frame.width; ++x) to[x] = colours[from[x]];
         }
     page_.put(layer_, rgba_.data(), frame.width, frame.height, bands);
-}
-
-bool CanvasPresenter::keyDown(const DomKeyEvent& event, bool anyKeyWanted) {
-    const DomKeyResult result = TranslateKeyDown(event);
-    if (anyKeyWanted && result.anyKey) keys_.push(result.anyKey);
-    else
-        for (const auto& key : result.keys) keys_.push(key);
-    return result.taken;
 }
 
 }  // namespace tavik::platform

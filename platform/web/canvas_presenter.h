@@ -2,8 +2,8 @@
 // thread: the frame at its own size (320x200, 640x480, the text screen's 640x400), which the page
 // scales to the 4:3 area with CSS, crisp (`image-rendering: pixelated`), so that neither its
 // memory nor its cost grows with the window's or the device's pixels; only the rows that changed
-// are put. pump() is the browser's turn, in which the page's keys come in for the queue. A
-// second one on the blink layer shows the see-through colour as nothing.
+// are put: those in the frame's damage that differ from the frame before. pump() is the
+// browser's turn. A second one on the blink layer shows the see-through colour as nothing.
 #pragma once
 
 #include <array>
@@ -12,9 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/shared/key_queue.h"
 #include "platform/shared/presenter.h"
-#include "platform/web/dom_keys.h"
 #include "platform/web/page.h"
 
 namespace tavik::platform {
@@ -25,8 +23,8 @@ public:
     static constexpr std::chrono::nanoseconds kRefresh{16'666'667};
 
     // `seeThrough`: the colour number that leaves the layer transparent.
-    CanvasPresenter(Page& page, KeyQueue& keys, Page::Layer layer = Page::Layer::Picture,
-                    std::optional<std::uint8_t> seeThrough = std::nullopt);
+    explicit CanvasPresenter(Page& page, Page::Layer layer = Page::Layer::Picture,
+                             std::optional<std::uint8_t> seeThrough = std::nullopt);
 
     bool open(std::string& why) override;
     // Only the rows that differ from `before`, when that is the frame drawn last.
@@ -35,13 +33,8 @@ public:
     ScreenSize size() const override { return {kMaxWidth, kMaxHeight, kRefresh}; }
     void close() override;
 
-    // From the page's key handler: true when the key was the program's. `anyKeyWanted`: the
-    // show looks for any key at all, which a key that gives none then stands for.
-    bool keyDown(const DomKeyEvent& event, bool anyKeyWanted);
-
 private:
     Page& page_;
-    KeyQueue& keys_;
     const Page::Layer layer_;
     const std::optional<std::uint8_t> seeThrough_;
     std::uint64_t drawnSerial_ = 0;  // what the canvas shows; 0 when nothing known
@@ -49,8 +42,8 @@ private:
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kMaxWidth * kMaxHeight);
 };
 
-// The rows of `frame` that differ from `before` (all of them without it, or in another size),
-// as bands of whole rows: {0, y, width, rows}.
+// The rows of `frame` in its damage that differ from `before` (every row without it, or in
+// another size), as bands of whole rows: {0, y, width, rows}.
 std::vector<PixelRect> ChangedRows(const Frame& frame, const Frame* before);
 
 }  // namespace tavik::platform

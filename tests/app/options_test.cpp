@@ -34,7 +34,13 @@ TEST(Options, CommandLinesAndWhatTheyAskFor) {
         {{"--"}, Action::Show, ""},
         {{"--bogus"}, Action::BadUsage, "tavik: unknown option '--bogus'; try 'tavik --help'"},
         {{"--bogus", "--help"}, Action::BadUsage, "tavik: unknown option '--bogus'; try 'tavik --help'"},
-        {{"-h"}, Action::BadUsage, "tavik: unknown option '-h'; try 'tavik --help'"},
+        {{"-h"}, Action::Help, ""},
+        {{"-h", "--bogus"}, Action::Help, ""},
+        {{"-h=1"}, Action::BadUsage, "tavik: unknown option '-h=1'; try 'tavik --help'"},
+        {{"-hx"}, Action::BadUsage, "tavik: unknown option '-hx'; try 'tavik --help'"},
+        {{"-help"}, Action::BadUsage, "tavik: unknown option '-help'; try 'tavik --help'"},
+        {{"-version"}, Action::BadUsage, "tavik: unknown option '-version'; try 'tavik --help'"},
+        {{"-in-terminal"}, Action::BadUsage, "tavik: unknown option '-in-terminal'; try 'tavik --help'"},
         {{"--helpx"}, Action::BadUsage, "tavik: unknown option '--helpx'; try 'tavik --help'"},
         {{"--help=yes"}, Action::BadUsage, "tavik: option '--help' takes no value; try 'tavik --help'"},
         {{"stray"}, Action::BadUsage, "tavik: unexpected argument 'stray'; try 'tavik --help'"},
@@ -113,6 +119,16 @@ TEST(Options, ScreenSaverWindows) {
         // The settings dialog's preview: the daemon's command with the window id added.
         {{"--root", "--speed", "2", "--window-id", "0x800C9C"}, 0x800c9c, true, nullptr},
         {{"--window-id=7", "--root"}, 7, true, nullptr},
+        // As the daemon's other hacks take them, and users copy their programs: lines.
+        {{"-root"}, kNone, true, nullptr},
+        {{"-window-id", "0x800C9C"}, 0x800c9c, false, nullptr},
+        {{"-window-id=12"}, 12, false, nullptr},
+        {{"-root", "-window-id", "7", "--speed", "2"}, 7, true, nullptr},
+        {{"-window-id"}, kNone, false, "option '-window-id' needs a value"},
+        {{"-root=1"}, kNone, false, "option '-root' takes no value"},
+        {{"-rooted"}, kNone, false, "unknown option '-rooted'"},
+        {{"-window-idx", "7"}, kNone, false, "unknown option '-window-idx'"},
+        {{"-window"}, kNone, false, "unknown option '-window'"},
     };
     for (const auto& c : cases) {
         const std::string line = Shown(c.args);
@@ -163,9 +179,22 @@ TEST(Options, BadArgumentsShownEscaped) {
     }
 }
 
+// Each usage text within 80 columns, as a terminal of 80 shows it without wrapping.
+TEST(Options, UsageTextsFitEightyColumns) {
+    for (const std::string& usage : {UsageText(), WindowsUsageText()}) {
+        std::size_t start = 0;
+        while (start < usage.size()) {
+            const std::size_t end = usage.find('\n', start);
+            const std::string line = usage.substr(start, end - start);
+            EXPECT_LE(line.size(), 80u) << line;
+            start = end + 1;
+        }
+    }
+}
+
 TEST(Options, HelpAndVersionTexts) {
     const std::string usage = UsageText();
-    for (const char* part : {"Usage: tavik", "--help", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik",
+    for (const char* part : {"Usage: tavik", "-h, --help", "-root", "-window-id", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik",
                              "(0.25 to 16,", "0, also after", "1 when the program cannot", "2 for a bad",
                              "3 when the connection to the display is lost"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;

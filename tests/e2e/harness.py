@@ -588,16 +588,20 @@ def into_the_cycle(x):
     return window, wait_until("the pattern cycle", lambda: cycle_frame(x), 30)
 
 
-def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None):
-    """Runs `body(work, x, terminal)` with its own X server and terminal; PASS or FAIL."""
+def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None, window_manager=None):
+    """Runs `body(work, x, terminal)` with its own X server and terminal, and the `window_manager`
+    program on it if one is named; PASS or FAIL."""
     import sys
 
-    require_tools("Xvfb", "xdotool", "xwd", "tmux")
+    require_tools("Xvfb", "xdotool", "xwd", "tmux", *([window_manager] if window_manager else []))
     work = workdir("e2e")
     x = None
     terminal = None
+    wm = None
     try:
         x = XServer(work, width, height)
+        if window_manager:
+            wm = subprocess.Popen([window_manager], env=x.env, stdout=x.log, stderr=x.log)
         terminal = Terminal(work, x.env, rows, columns, colorterm)
         body(work, x, terminal)
     except TestFailure as failure:
@@ -606,6 +610,9 @@ def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None):
     finally:
         if terminal:
             terminal.stop()
+        if wm:
+            wm.terminate()
+            wm.wait(30)
         if x:
             x.stop()
     shutil.rmtree(work, ignore_errors=True)

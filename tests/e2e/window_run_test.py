@@ -5,7 +5,7 @@ that closes the window, the farewell in the terminal and the shell's prompt at l
 code 0 and the terminal settings unchanged.
 
 Usage: window_run_test.py TAVIK [--end-key XDOTOOL_KEY] [--screen WIDTHxHEIGHT]
-                          [--terminal COLUMNSxROWS] [--colorterm VALUE]
+                          [--terminal COLUMNSxROWS] [--colorterm VALUE] [--window-manager PROGRAM]
 """
 import argparse
 import collections
@@ -168,8 +168,9 @@ if __name__ == "__main__":
     parser.add_argument("--screen", default="1920x1080")
     parser.add_argument("--terminal", default="80x25")
     parser.add_argument("--colorterm")
+    parser.add_argument("--window-manager", help="a window manager to run on the display first")
     args = parser.parse_args()
     width, height = map(int, args.screen.split("x"))
     columns, rows = map(int, args.terminal.split("x"))
     main_of(lambda work, x, terminal: body(args.tavik, args.end_key, work, x, terminal), width, height, columns,
-            rows, args.colorterm)
+            rows, args.colorterm, args.window_manager)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "machine/adapter_pace.h"
@@ -130,6 +131,21 @@ TEST(AdapterPace, SpeedDividesTheModelledTime) {
         EXPECT_NEAR(static_cast<double>(pace.charged().count()), atOne.count() / speed, 100.0) << speed;
         EXPECT_GE(timer.now() - FakeTimer::kStart, expected - AdapterPace::kLeastSleep) << speed;
     }
+}
+
+// --speed max: nothing is charged and nothing ever sleeps, however much is drawn.
+TEST(AdapterPace, InfiniteSpeedNeverSleeps) {
+    FakeTimer timer;
+    int waits = 0;
+    AdapterPace pace(timer, [&](SteadyTime) { ++waits; return SteadyTime{}; },
+                     std::numeric_limits<double>::infinity());
+    for (int i = 0; i < 10000; ++i) pace.pixelsWritten(640);
+    pace.screenCleared();
+    pace.paletteChanged();
+    EXPECT_EQ(pace.charged(), Nanoseconds{0});
+    EXPECT_TRUE(timer.deadlines.empty());
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(timer.now(), FakeTimer::kStart);
 }
 
 }  // namespace

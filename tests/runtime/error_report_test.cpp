@@ -187,7 +187,6 @@ TEST_P(EndProgramDisplay, LeavesTheTextOnlyOnTheStartUpDisplay) {
     EXPECT_EQ(RowText(v, 1), c.setAgain ? "" : "bye");
     EXPECT_TRUE(breakHandlingOff);
     EXPECT_TRUE(backend->inner.systemBreakHandling());
-    EXPECT_TRUE(backend->inner.consoleRestored());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +207,6 @@ TEST(EndProgram, ARefusalEndsTheSameWay) {
               0);
     EXPECT_EQ(machine.video().mode, platform::DisplayMode::Text);
     EXPECT_TRUE(machine.backend->systemBreakHandling());
-    EXPECT_TRUE(machine.backend->consoleRestored());
 }
 
 }  // namespace

@@ -247,7 +247,6 @@ TEST_P(IntroBreak, EndsTheProgramWithBreakAndExitCode0WithoutTheCycle) {
     EXPECT_EQ(backend->inner.keysWaiting(), 0u);  // the keys typed after it were discarded
     EXPECT_EQ(backend->video().mode, platform::DisplayMode::Text);  // the start-up screen again
     EXPECT_TRUE(backend->inner.systemBreakHandling());
-    EXPECT_TRUE(backend->inner.consoleRestored());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, IntroBreak, ::testing::Values(std::string("\x03"), std::string("\0\0", 2)),

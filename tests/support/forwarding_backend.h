@@ -41,7 +41,6 @@ public:
     std::optional<std::string> readInputLine() override { return inner.readInputLine(); }
     void writeOutput(std::string_view bytes) override { inner.writeOutput(bytes); }
     void setSystemBreakHandling(bool on) override { inner.setSystemBreakHandling(on); }
-    void restoreConsole() override { inner.restoreConsole(); }
 
     platform::HeadlessBackend inner;
 };

@@ -5,7 +5,7 @@ One scenario a run, the page over HTTP from 127.0.0.1 or from a file:// URL.
     page_test.py PAGE TAVIK_HEADLESS SCENARIO [http|file]
 
 show: the intro's red bars and text in the canvas, a typed line and Enter, the cycle's colours, a
-key, the farewell's lines in #text-screen as the native runner has them, exit code 0 in #status,
+key, the farewell's lines in #text-screen as the native runner has them, "The show ended." in #status,
 the name blinking with no callback of the page's script after the end, no request but the page's
 own file, no console output; then run again from the status.
 escape-comma: Esc and a comma in the line, Esc ends the cycle, a reload runs it afresh.
@@ -17,10 +17,15 @@ no-webassembly: a clear message, and nothing on the console. break: Ctrl+C in th
 *Break* on the screen and in the output, waits for a key, and ends with exit code 0.
 back: to another page of the server and back: afresh, or where it was if the browser's cache kept
 it, and never kept out of the cache by the page itself; no console output. local-time: the seed is the local time of day: a fixed instant seen from two zones gives each the
-native runner's palette for its local time. figures: printed, not asserted.
+native runner's palette for its local time.
+phone: touch only in a phone's metrics: a tap focuses an element that takes text, its text and
+Enter end the intro, a tap ends the cycle. intro-length: the intro's real time, throttled 4x, six
+loads and one throttled mid-intro. strict-policy: the header script/web prints, and default-src
+'self'. browsers-keys: the browser's keys not prevented, a plain key, a Cyrillic letter and a dead
+key each ending the cycle. reduced-motion: ?speed=16 at speed 1 and saying why, or saying that it
+flashes. accessibility: the intro's lines and the farewell in the accessibility tree.
 """
 import datetime
-import gzip
 import os
 import subprocess
 import sys
@@ -28,8 +33,6 @@ import time
 import zoneinfo
 
 from browser import Server, TestFailure, check, main_of, wait_until
-
-PASS_MODEL_SECONDS = 17.64
 
 # The picture's pixel under the centre of screen pixel (x, y) of a width x height mode; the canvas
 # holds the mode's own pixels, which the page scales. [r, g, b].
@@ -51,16 +54,6 @@ COLOURS = """(function (step) {
     }
   return Object.keys(seen);
 })"""
-
-
-# The page's clock when red shows in the canvas's top rows, else false.
-FIRST_RED = """(function () {
-  var c = document.getElementById("picture");
-  if (!c || !c.width) return false;
-  var d = c.getContext("2d").getImageData(0, 0, c.width, 8).data;
-  for (var i = 0; i < d.length; i += 4) if (d[i] > 100 && d[i + 1] < 60) return performance.now();
-  return false;
-})()"""
 
 
 # Counts the page's timer, animation-frame and message-port callbacks as they run.
@@ -419,12 +412,6 @@ def local_time(page, headless):
     main_of(body)
 
 
-def cpu_share(browser, seconds):
-    before, at = browser.cpu_seconds(), time.monotonic()
-    time.sleep(seconds)
-    return (browser.cpu_seconds() - before) / (time.monotonic() - at)
-
-
 def pass_starts(browser, count, timeout):
     """Times at which a pass of the cycle began: the picture's colours all new (a new palette)."""
     starts, palette = [], set()
@@ -438,37 +425,6 @@ def pass_starts(browser, count, timeout):
         palette |= seen
         time.sleep(0.05)
     return starts
-
-
-def figures(page):
-    def body(work, browser):
-        raw = os.path.getsize(page)
-        with open(page, "rb") as f:
-            zipped = len(gzip.compress(f.read(), 9))
-        print(f"the page: {raw / 1024:.0f} KB, {zipped / 1024:.0f} KB gzipped")
-
-        # The first picture: the bars' first red rows, polled from the moment the page is asked for.
-        browser.call("Page.navigate", url=page_url(page, "file", None))
-        first = wait_until("the first red", lambda: evaluate_while_loading(browser, FIRST_RED), 10)
-        print(f"first picture (the bars' first red) {first:.0f} ms after the page was opened")
-        wait_until("the intro's text", lambda: intro_text(browser), 20)
-        time.sleep(0.5)
-        print(f"CPU waiting for the line: {cpu_share(browser, 3) * 100:.1f} % of one core (all the page's processes)")
-        browser.type("q")
-        browser.enter()
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
-        print(f"CPU in the cycle: {cpu_share(browser, 8) * 100:.1f} % of one core (all the page's processes)")
-        browser.type("x")
-        wait_until("the end", lambda: ended(browser, 0), 10)
-        time.sleep(0.5)
-        print(f"CPU after the end (the name blinking): {cpu_share(browser, 3) * 100:.1f} % of one core")
-
-        browser.open(page_url(page, "file", None, "?saver"))
-        starts = pass_starts(browser, 3, 3 * PASS_MODEL_SECONDS + 15)
-        for a, b in zip(starts, starts[1:]):
-            print(f"a paced pass in the page: {b - a:.2f} s (the model: {PASS_MODEL_SECONDS} s, "
-                  f"{(b - a) / PASS_MODEL_SECONDS * 100 - 100:+.1f} %)")
-    main_of(body)
 
 
 def tap(browser, x=200, y=200):
@@ -728,9 +684,10 @@ def main():
         print(f"SKIP: {page} is not built (script/web builds it)")
         sys.exit(77)
     runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
-            "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "shared-links": lambda: shared_links(page),
-            "no-webassembly": lambda: no_webassembly(page), "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless),
-            "figures": lambda: figures(page), "phone": lambda: phone(page), "intro-length": lambda: intro_length(page),
+            "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page),
+            "shared-links": lambda: shared_links(page), "no-webassembly": lambda: no_webassembly(page),
+            "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless),
+            "phone": lambda: phone(page), "intro-length": lambda: intro_length(page),
             "strict-policy": lambda: strict_policy(page, os.path.join(os.path.dirname(page), "tavik.csp")),
             "browsers-keys": lambda: browsers_keys(page), "reduced-motion": lambda: reduced_motion(page),
             "accessibility": lambda: accessibility(page)}

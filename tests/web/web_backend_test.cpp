@@ -73,9 +73,11 @@ TEST(WebBackend, APictureAtTheModesSizeOnlyAfterAChangeAndOnlyItsChangedRows) {
     EXPECT_EQ(page.at(0, 0), page.at(639, 479));
 
     const auto start = std::chrono::steady_clock::now();
-    backend.video().pixels[0] = 1;
-    backend.video().pixels[640 * 3 + 5] = 1;
-    backend.video().pixels[640 * 479] = 1;
+    // As the services write and mark them.
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 3}, {0, 479}}) {
+        backend.video().pixels[y * 640 + x] = 1;
+        backend.video().damage.markPoint(x, y);
+    }
     for (int i = 0; i < 100; ++i) backend.pixelsWritten(1);
     if (std::chrono::steady_clock::now() - start < CanvasPresenter::kRefresh) {
         EXPECT_EQ(page.puts.size(), 1u);
@@ -92,6 +94,7 @@ TEST(WebBackend, APictureAtTheModesSizeOnlyAfterAChangeAndOnlyItsChangedRows) {
 
     // A new palette: every row again, in its colours.
     backend.video().palette[4] = {63, 63, 63};
+    backend.video().damage.markAll();
     backend.paletteChanged();
     backend.pauseMs(100);
     ASSERT_EQ(page.puts.size(), 3u);

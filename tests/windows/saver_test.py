@@ -8,7 +8,6 @@ usage: saver_test.py SCENARIO TAVIK_SCR [PREVIEW_PARENT_EXE]
              at that speed
   preview    /p HWND into a window of the test's own: it runs, follows the window's size, and
              ends when the window is destroyed
-  figures    /s at the adapter's pace: CPU in the cycle, a paced pass, key to the saver gone
 """
 import os
 import shutil
@@ -22,7 +21,6 @@ from wine import TestFailure, check, wait_until
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from figures_test import cpu_seconds, dots_frame  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
 
@@ -169,32 +167,7 @@ def preview(work, x, w, scr, parent_exe):
           " process does not show them")
 
 
-def figures(work, x, w, scr, _):
-    process = start_saver(w, x, scr)
-    pid = process.pid
-    wait_until("the cycle", lambda: letterboxed_cycle(x, x.screenshot()), 30)
-    before, at = cpu_seconds(pid), time.monotonic()
-    time.sleep(5)
-    used = (cpu_seconds(pid) - before) / (time.monotonic() - at)
-    print(f"CPU of /s in the cycle under wine: {used * 100:.1f} % of one core")
-
-    def onset():
-        wait_until("the end of a dots phase", lambda: not dots_frame(x.screenshot(), x.area), 40)
-        return wait_until("a dots phase", lambda: dots_frame(x.screenshot(), x.area) and time.monotonic(), 40)
-
-    first = onset()
-    second = onset()
-    print(f"a paced pass in /s: {second - first:.2f} s")
-    pressed = time.monotonic()
-    x.key("x")
-    wait_until("the saver's window gone", lambda: not saver_window(x), 10)
-    gone = time.monotonic()
-    wait_exit(process, "the key")
-    print(f"key to the saver's window gone: {(gone - pressed) * 1000:.0f} ms,"
-          f" to its exit: {(time.monotonic() - pressed) * 1000:.0f} ms")
-
-
-SCENARIOS = {"saver": saver, "monitors": monitors, "configure": configure, "preview": preview, "figures": figures}
+SCENARIOS = {"saver": saver, "monitors": monitors, "configure": configure, "preview": preview}
 
 
 def main():

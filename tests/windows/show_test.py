@@ -95,7 +95,7 @@ def cli(work, x, w, terminal, exe):
     code, out, err = run("--help")
     check(code == 0 and out.startswith("Usage: tavik [OPTION]") and "--speed F" in out, f"--help: {code} {out!r}")
     code, out, err = run("--version")
-    check(code == 0 and out.strip() == "tavik 1.0.0", f"--version: {code} {out!r}")
+    check(code == 0 and out.strip() == "tavik 1.1.0", f"--version: {code} {out!r}")
     for args, line in ((["--bogus"], "tavik: unknown option '--bogus'; try 'tavik --help'"),
                        (["--speed", "17"], "tavik: --speed takes a number from 0.25 to 16, or max, not '17'; try 'tavik --help'"),
                        (["--root"], "tavik: option '--root' is not in the Windows program; try 'tavik --help'"),
