@@ -22,6 +22,8 @@ public:
     virtual void wait(double ms) = 0;
     // `rects` of a picture of `width` x `height` RGBA pixels (R first in memory) onto a layer,
     // which takes that size (and is then blank but for them); the page scales it to the 4:3 area.
+    // The page may draw them at the display's next frame, from `pixels` as they are then: they
+    // stay valid, and change only by later puts.
     virtual void put(Layer layer, const std::uint32_t* pixels, int width, int height,
                      const std::vector<PixelRect>& rects) = 0;
     virtual void showBlinkLayer(bool shown) = 0;
