@@ -4,6 +4,8 @@
 #include <cstring>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // The marked tiles of `damage` from `video` into `frame`, a run of tiles at a time.

@@ -3,6 +3,9 @@
 #include "machine/backend.h"
 
 namespace tavik::platform {
+
+using namespace machine;
+
 namespace {
 
 const auto kPerRead = std::chrono::duration_cast<SteadyClock::duration>(

@@ -26,15 +26,15 @@ public:
 
     struct Read {
         std::uint32_t tick = 0;
-        std::optional<SteadyTime> sleepUntil;  // before the read returns
+        std::optional<machine::SteadyTime> sleepUntil;  // before the read returns
     };
     // One read at `now`; `realTick` is the host's tick then, which the first read starts from.
-    Read read(SteadyTime now, std::uint32_t realTick);
+    Read read(machine::SteadyTime now, std::uint32_t realTick);
 
 private:
     bool started_ = false;
     std::uint64_t units_ = 0;  // reads since midnight
-    SteadyTime modelled_{};
+    machine::SteadyTime modelled_{};
 };
 
 }  // namespace tavik::platform

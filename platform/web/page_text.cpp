@@ -6,6 +6,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 PageText::PageText(Page& page) : page_(page), picture_(page), blink_(page, Page::Layer::Blink, kSeeThrough) {
     std::string why;
     picture_.open(why);  // the start-up text screen, black

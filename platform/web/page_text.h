@@ -15,6 +15,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class PageText {
 public:
     explicit PageText(Page& page);

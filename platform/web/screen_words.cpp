@@ -6,6 +6,9 @@
 #include "machine/fonts.h"
 
 namespace tavik::platform {
+
+using namespace machine;
+
 namespace {
 
 constexpr int kCellWidth = 8;

@@ -12,6 +12,6 @@
 namespace tavik::platform {
 
 // The lines read, each ending in a line break; empty in text mode or when none is read.
-std::string ScreenWords(const VideoMemory& video);
+std::string ScreenWords(const machine::VideoMemory& video);
 
 }  // namespace tavik::platform

@@ -12,6 +12,8 @@
 #include "platform/web/screen_words.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // A key's wait still gives the show a turn now and then, with nothing due.

@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 long long Area(const std::vector<PixelRect>& rects) {

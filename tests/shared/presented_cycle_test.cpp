@@ -20,6 +20,8 @@
 #include "tools/cycle_recording.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;

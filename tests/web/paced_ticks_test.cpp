@@ -10,6 +10,8 @@ namespace tavik::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using machine::kTicksPerSecond;
+using machine::SteadyTime;
 
 TEST(PacedTicks, EveryTickIsTheSameNumberOfReads) {
     PacedTicks ticks;

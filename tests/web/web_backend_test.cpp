@@ -14,6 +14,8 @@
 #include "runtime/screen_services.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;
