@@ -200,6 +200,32 @@ TEST(ScreenHandover, WhatThePresenterIsGiven) {
     }
 }
 
+// The pace asks when the next picture can be taken: a refresh after the last, whether or not
+// anything changed since (nextOffer() waits for a change); never while closed.
+TEST(ScreenHandover, TheNextPictureIsARefreshAfterTheLast) {
+    ScreenHandover screen(std::make_unique<FakePresenter>(true, ""));
+    std::thread main([&] { screen.serve(); });
+    EXPECT_EQ(screen.nextPicture(), SteadyTime::max());
+    std::string why;
+    ASSERT_TRUE(screen.open(why));
+    auto video = std::make_unique<VideoMemory>();
+    video->mode = DisplayMode::Graphics640;
+    video->width = 640;
+    video->height = 480;
+    const SteadyTime at = SteadyTime{} + 5s;
+    screen.markChanged();
+    screen.offer(*video, at);
+    EXPECT_EQ(screen.nextOffer(), SteadyTime::max());
+    EXPECT_EQ(screen.nextPicture(), at + 10ms);
+    screen.markChanged();
+    EXPECT_EQ(screen.nextOffer(), at + 10ms);
+    screen.close();
+    EXPECT_EQ(screen.nextPicture(), SteadyTime::max());
+    screen.stop();
+    main.join();
+    screen.shutDown();
+}
+
 // Frame n changes one pixel of tile column n: a frame presented carries the change of every frame
 // offered since the one before it, its own and those dropped for it, and no other.
 TEST(ScreenHandover, AFrameCarriesTheChangeSinceTheOnePresentedBefore) {
