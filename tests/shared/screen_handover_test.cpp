@@ -249,23 +249,24 @@ TEST(ScreenHandover, AFrameCarriesTheChangeSinceTheOnePresentedBefore) {
         screen.markChanged();
         screen.offer(*video, now += 1s);
     };
+    // The first frame held in its present(): the next three are offered meanwhile.
+    presenter.hold(true);
     offer(1);
     seen = presenter.waitFor("present 1 ", seen);
-    presenter.hold(true);
     offer(2);
-    seen = presenter.waitFor("present 2 ", seen);
     offer(3);
     offer(4);
-    offer(5);
     presenter.hold(false);
-    seen = presenter.waitFor("present 5 after 2", seen);
+    seen = presenter.waitFor("present 4 after 1", seen);
+    offer(5);
+    seen = presenter.waitFor("present 5 after 4", seen);
     screen.stop();
     main.join();
     screen.shutDown();
 
     const std::vector<Damage> damages = presenter.damages();
     ASSERT_EQ(damages.size(), 3u);
-    const std::vector<std::vector<int>> expected{{0, 1}, {0, 2}, {0, 3, 4, 5}};
+    const std::vector<std::vector<int>> expected{{0, 1}, {0, 2, 3, 4}, {0, 5}};
     for (std::size_t i = 0; i < damages.size(); ++i) {
         std::vector<int> columns;
         for (int c = 0; c < Damage::kColumns; ++c)
