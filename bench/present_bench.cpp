@@ -3,8 +3,8 @@
 // filling the handover's frame from the damage, then the presenter's scaling of the damage into
 // a 1920x1080 surface through the palette, as the rectangles the display is sent. On one thread,
 // so that the time is the work's own. Counters, per frame: the pixels that changed at 640x480,
-// the damaged tiles' pixels, the rectangles and the surface pixels sent, the copies of a whole
-// picture.
+// the damaged tiles' pixels, the surface pixels drawn, the rectangles and the surface pixels
+// sent, the copies of a whole picture.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -34,9 +34,9 @@ const tools::CycleRecording& Pass() {
 std::array<std::uint32_t, 256> ColoursOf(const Frame& frame) {
     std::array<std::uint32_t, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        const platform::Rgb6 c = frame.palette[i];
-        colours[i] = 0xFF000000u | std::uint32_t{platform::Level8(c.r)} << 16 |
-                     std::uint32_t{platform::Level8(c.g)} << 8 | platform::Level8(c.b);
+        const machine::Rgb6 c = frame.palette[i];
+        colours[i] = 0xFF000000u | std::uint32_t{machine::Level8(c.r)} << 16 |
+                     std::uint32_t{machine::Level8(c.g)} << 8 | machine::Level8(c.b);
     }
     return colours;
 }
@@ -46,7 +46,7 @@ void BM_CycleFrame(benchmark::State& state) {
     std::vector<std::uint32_t> surface(1920 * 1080);
     platform::PictureScaler scaler;
     scaler.setSurface(surface.data(), 1920, 1080, 1920 * 4);
-    auto video = std::make_unique<platform::VideoMemory>();
+    auto video = std::make_unique<machine::VideoMemory>();
     // The handover's frames: the one being filled, the one shown and the one before it.
     auto filling = std::make_unique<Frame>(), shown = std::make_unique<Frame>(), before = std::make_unique<Frame>();
     platform::FrameFiller filler;
@@ -70,6 +70,7 @@ void BM_CycleFrame(benchmark::State& state) {
     state.counters["frames_in_pass"] = static_cast<double>(pass.size());
     state.counters["rects"] = perFrame(static_cast<double>(rects));
     state.counters["sent_kpx"] = perFrame(static_cast<double>(sent)) / 1e3;
+    state.counters["drawn_kpx"] = perFrame(static_cast<double>(scaler.drawnPixels())) / 1e3;
     state.counters["copies"] = perFrame(static_cast<double>(PictureCopies() - copiesBefore));
 }
 BENCHMARK(BM_CycleFrame)->Unit(benchmark::kMicrosecond);
@@ -80,14 +81,14 @@ BENCHMARK(BM_CycleFrame)->Unit(benchmark::kMicrosecond);
 void BM_CycleDamage(benchmark::State& state) {
     const tools::CycleRecording& pass = Pass();
     const long long cost = state.range(0);
-    auto video = std::make_unique<platform::VideoMemory>(), previous = std::make_unique<platform::VideoMemory>();
+    auto video = std::make_unique<machine::VideoMemory>(), previous = std::make_unique<machine::VideoMemory>();
     long long changed = 0, damaged = 0, rects = 0, sent = 0;
     for (std::size_t i = 0; i < pass.size(); ++i) {
         *previous = *video;
         video->damage.clear();
         pass.apply(i, *video);
         for (int p = 0; p < video->width * video->height; ++p) changed += video->pixels[p] != previous->pixels[p];
-        damaged += static_cast<long long>(video->damage.tiles()) * platform::Damage::kTileWidth * platform::Damage::kTileHeight;
+        damaged += static_cast<long long>(video->damage.tiles()) * machine::Damage::kTileWidth * machine::Damage::kTileHeight;
         for (const auto& r : platform::DamageRects(video->damage, video->width, video->height, cost)) {
             ++rects;
             sent += static_cast<long long>(r.w) * r.h;

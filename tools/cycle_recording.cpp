@@ -10,7 +10,7 @@
 namespace tavik::tools {
 namespace {
 
-using platform::Damage;
+using machine::Damage;
 
 struct RecordingComplete {};
 
@@ -36,7 +36,7 @@ void ForEachDamagedRow(const Damage& damage, int width, int height, Row&& row) {
 
 }  // namespace
 
-CycleRecording::Frame CycleRecording::Take(platform::VideoMemory& video) {
+CycleRecording::Frame CycleRecording::Take(machine::VideoMemory& video) {
     Frame f{video.mode, video.width, video.height, video.palette, video.damage, {}};
     ForEachDamagedRow(f.damage, f.width, f.height, [&](std::size_t at, std::size_t n) {
         f.tiles.insert(f.tiles.end(), video.pixels.begin() + static_cast<std::ptrdiff_t>(at),
@@ -46,21 +46,21 @@ CycleRecording::Frame CycleRecording::Take(platform::VideoMemory& video) {
     return f;
 }
 
-CycleRecording CycleRecording::Record(const std::function<void()>& show, platform::Nanoseconds from,
-                                      platform::Nanoseconds length, platform::Nanoseconds refresh) {
+CycleRecording CycleRecording::Record(const std::function<void()>& show, machine::Nanoseconds from,
+                                      machine::Nanoseconds length, machine::Nanoseconds refresh) {
     CycleRecording recording;
     platform::HeadlessBackend* machine = nullptr;
-    platform::Nanoseconds last{0};
+    machine::Nanoseconds last{0};
     std::string output;
     platform::HeadlessOptions options;
     options.keys = "\r";
     options.modelledPace = true;
     options.output = &output;
-    options.timePassed = [&](platform::Nanoseconds now) {
+    options.timePassed = [&](machine::Nanoseconds now) {
         if (now < from) return;
         if (now >= from + length) throw RecordingComplete{};
-        platform::VideoMemory& video = machine->video();
-        if (video.mode == platform::DisplayMode::Text) return;
+        machine::VideoMemory& video = machine->video();
+        if (video.mode == machine::DisplayMode::Text) return;
         const bool first = recording.frames_.empty();
         if (!first && (now < last + refresh || video.damage.empty())) return;
         if (first) video.damage.markAll();
@@ -76,7 +76,7 @@ CycleRecording CycleRecording::Record(const std::function<void()>& show, platfor
     return recording;
 }
 
-void CycleRecording::apply(std::size_t i, platform::VideoMemory& video) const {
+void CycleRecording::apply(std::size_t i, machine::VideoMemory& video) const {
     const Frame& f = frames_[i];
     video.mode = f.mode;
     video.width = f.width;

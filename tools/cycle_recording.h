@@ -18,25 +18,25 @@ namespace tavik::tools {
 class CycleRecording {
 public:
     // `show` (the program's body) from modelled time `from` for `length`, Enter typed ahead.
-    static CycleRecording Record(const std::function<void()>& show, platform::Nanoseconds from,
-                                 platform::Nanoseconds length,
-                                 platform::Nanoseconds refresh = platform::Nanoseconds{16'666'667});
+    static CycleRecording Record(const std::function<void()>& show, machine::Nanoseconds from,
+                                 machine::Nanoseconds length,
+                                 machine::Nanoseconds refresh = machine::Nanoseconds{16'666'667});
 
     std::size_t size() const { return frames_.size(); }
     // Frame i's change written into `video`, which shows frame i - 1 (anything, for frame 0), and
     // marked in its damage.
-    void apply(std::size_t i, platform::VideoMemory& video) const;
-    const platform::Damage& damage(std::size_t i) const { return frames_[i].damage; }
+    void apply(std::size_t i, machine::VideoMemory& video) const;
+    const machine::Damage& damage(std::size_t i) const { return frames_[i].damage; }
 
 private:
     struct Frame {
-        platform::DisplayMode mode;
+        machine::DisplayMode mode;
         int width, height;
-        std::array<platform::Rgb6, 256> palette;
-        platform::Damage damage;
+        std::array<machine::Rgb6, 256> palette;
+        machine::Damage damage;
         std::vector<std::uint8_t> tiles;  // the damaged tiles' pixels, run by run, row by row
     };
-    static Frame Take(platform::VideoMemory& video);
+    static Frame Take(machine::VideoMemory& video);
 
     std::vector<Frame> frames_;
 };

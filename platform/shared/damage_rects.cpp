@@ -7,6 +7,8 @@
 #include <limits>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr int kTileWidth = Damage::kTileWidth, kTileHeight = Damage::kTileHeight;

@@ -11,6 +11,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // In the picture's pixels, within `width` x `height`; top to bottom, left to right.
 std::vector<PixelRect> DamageRects(const Damage& damage, int width, int height, long long rectangleCost);
 

@@ -12,6 +12,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // For frames drawn otherwise (a text screen drawn as a picture): the tiles in which `frame`
 // differs from `before`, found by comparing them whole; every tile when their shapes differ.
 Damage DamageBetween(const Frame& frame, const Frame& before);

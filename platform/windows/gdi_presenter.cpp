@@ -12,6 +12,8 @@
 #include "platform/shared/picture_area.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr wchar_t kClass[] = L"tavik";

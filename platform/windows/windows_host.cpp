@@ -21,6 +21,8 @@
 #include "platform/windows/vk_keys.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 class Host;

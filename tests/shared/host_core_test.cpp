@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,9 +38,9 @@ public:
     bool isOpen() const override { return open_; }
     bool drawsOnTerminal() const override { return false; }
     void markChanged() override { changed_ = true; }
-    void offer(VideoMemory&, SteadyTime now) override {
+    void offer(VideoMemory& video, SteadyTime now) override {
         if (!open_ || !changed_ || now < next) return;
-        log_.push_back("frame");
+        log_.push_back(video.mode == DisplayMode::Text ? "text frame" : "frame");
         changed_ = false;
     }
     SteadyTime nextOffer() const override { return open_ && changed_ ? next : SteadyTime::max(); }
@@ -91,6 +94,7 @@ public:
     std::string betterWhy;        // what screenRefused() makes of the reason
     int bells = 0;
     std::vector<std::pair<SteadyTime, bool>> sleeps;  // until when, and whether for a key
+    VideoMemory* textOnScreen = nullptr;  // the text screen's picture, when the screen shows it
 
     KeyQueue& keys() { return keys_; }
 
@@ -104,7 +108,11 @@ public:
     void setSystemBreakHandling(bool) override {}
 
 private:
-    void drawText(bool clear) override { log.push_back(clear ? "text afresh" : "text"); }
+    void drawText(bool clear) override {
+        log.push_back(clear ? "text afresh" : "text");
+        if (textOnScreen) screen.markChanged();
+    }
+    VideoMemory* textPicture() override { return textOnScreen; }
     void freezeText() override { log.push_back("text frozen"); }
     void screenRefused(std::string& why) override {
         if (!betterWhy.empty()) why = betterWhy;
@@ -152,6 +160,22 @@ TEST(HostCore, TheModesBetweenTheTextScreenAndThePictureScreen) {
                              "close", "text afresh", "text",        // text again, its colours changed
                              "text frozen"}));                      // and left as it is
     EXPECT_TRUE(why.empty());
+}
+
+// A host whose text screen is a picture on its screen (the window as the console): the screen
+// stays open for the text mode and is offered that picture, to the end.
+TEST(HostCore, ATextScreenShownAsAPictureKeepsTheScreen) {
+    FakeTimer timer;
+    TestHost host(timer);
+    VideoMemory textPicture;
+    textPicture.mode = DisplayMode::Text;
+    host.textOnScreen = &textPicture;
+    ToGraphics(host);
+    host.switchMode(DisplayMode::Text);
+    host.takeKey();
+    host.restoreStartupDisplay();
+    EXPECT_EQ(host.log, (Log{"open", "frame", "text afresh", "text frame", "text frozen"}));
+    EXPECT_TRUE(host.screen.isOpen());
 }
 
 TEST(HostCore, EachCallPaysTheAdapterPaceAndThePictureGoesOnWhileItWaits) {
@@ -213,10 +237,15 @@ TEST(HostCore, APauseSleepsToEachFrameThatIsDueAndThenToItsEnd) {
     host.pauseMs(20);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
     EXPECT_EQ(host.log, (Log{"open", "frame", "frame"}));
-    ASSERT_EQ(host.sleeps.size(), 2u);
-    EXPECT_EQ(host.sleeps[0], std::pair(host.screen.next, false));
-    EXPECT_GE(host.sleeps[1].first, start + 20ms);
-    EXPECT_FALSE(host.sleeps[1].second);
+    // Until the frame, then until the end; a sleep that ends early (wine's do) is slept again.
+    const auto& sleeps = host.sleeps;
+    const auto toEnd = std::find_if(sleeps.begin(), sleeps.end(), [&](const auto& s) { return s.first != host.screen.next; });
+    ASSERT_NE(toEnd, sleeps.begin());
+    ASSERT_NE(toEnd, sleeps.end());
+    EXPECT_GE(toEnd->first, start + 20ms);
+    for (auto s = sleeps.begin(); s != sleeps.end(); ++s) {
+        EXPECT_EQ(*s, std::pair(s < toEnd ? host.screen.next : toEnd->first, false)) << s - sleeps.begin();
+    }
 }
 
 TEST(HostCore, AScreenThatDoesNotOpenIsRefusedAndSaidWhyOnce) {

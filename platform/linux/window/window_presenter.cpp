@@ -4,6 +4,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr const char* kTitle = "tavik";
