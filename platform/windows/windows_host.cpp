@@ -64,7 +64,7 @@ bool IsConsole(HANDLE handle) {
 class Host final : public WindowsHost {
 public:
     Host(const WindowsScreenMaker& makeScreen, const WindowsHostSettings& settings)
-        : WindowsHost(std::make_unique<WholeMillisecondTimer>(), settings.speed), settings_(settings) {
+        : WindowsHost(std::make_unique<WholeMillisecondTimer>(), settings.speed, settings.screenSaver), settings_(settings) {
         handover_ = &adoptScreen(std::make_unique<ScreenHandover>(makeScreen(keys_)));
         const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
         stdinConsole_ = IsConsole(in);
