@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/linux/window/wayland_buffers.h"
+#include "platform/linux/window/x11_shm_picture.h"
 #include "platform/shared/frame.h"
 #include "platform/shared/picture_scaler.h"
 
@@ -36,12 +37,15 @@ public:
     void redraw(const Frame* frame);
 
 private:
-    // The rectangles of the surface to the display: through SDL, or the Wayland buffers.
+    // The rectangles of the surface to the display: through SDL, the X server's shared memory,
+    // or the Wayland buffers.
     void send(const std::vector<SDL_Rect>& rects);
 
     SDL_Window* window_ = nullptr;
     WaylandBuffers wayland_;
     bool onWayland_ = false;
+    X11ShmPicture x11_;
+    bool onX11Shm_ = false;
     SDL_Surface* surface_ = nullptr;
     bool whole_ = true;  // the border too, and all of the window sent
     PictureScaler scaler_;
