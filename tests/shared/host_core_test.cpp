@@ -213,10 +213,16 @@ TEST(HostCore, APauseSleepsToEachFrameThatIsDueAndThenToItsEnd) {
     host.pauseMs(20);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
     EXPECT_EQ(host.log, (Log{"open", "frame", "frame"}));
-    ASSERT_EQ(host.sleeps.size(), 2u);
-    EXPECT_EQ(host.sleeps[0], std::pair(host.screen.next, false));
-    EXPECT_GE(host.sleeps[1].first, start + 20ms);
-    EXPECT_FALSE(host.sleeps[1].second);
+    // A sleep may wake early (Windows' clocks) or late (a busy machine): each is to the frame
+    // that is due or to the pause's end, never for a key, and the last is to the end.
+    ASSERT_FALSE(host.sleeps.empty());
+    for (const auto& [until, forKey] : host.sleeps) {
+        EXPECT_FALSE(forKey);
+        if (until < start + 20ms) {
+            EXPECT_EQ(until, host.screen.next);
+        }
+    }
+    EXPECT_GE(host.sleeps.back().first, start + 20ms);
 }
 
 TEST(HostCore, AScreenThatDoesNotOpenIsRefusedAndSaidWhyOnce) {
