@@ -58,6 +58,7 @@ constexpr std::array kOptions{
     OptionSpec{"speed", true, ApplySpeed},
     OptionSpec{"window-id", true, ApplyWindowId},
     OptionSpec{"root", false, ApplyRoot},
+    OptionSpec{"saver", false, [](Options& o, std::string_view) { o.saver = true; return std::string{}; }},
     OptionSpec{"display-index", true, ApplyDisplayIndex},
 };
 
@@ -186,6 +187,11 @@ Options ParseOptions(std::span<const std::string_view> args) {
         }
         if (options.action == Action::Help || options.action == Action::Version) return options;
     }
+    // The saver's window is its own: it draws into no other, and nowhere but in a window.
+    if (options.saver && (options.windowId || options.root || options.inTerminal)) {
+        const char* other = options.windowId ? "--window-id" : options.root ? "--root" : "--in-terminal";
+        return Refused(BadUsage(std::string("--saver and ") + other + " cannot go together"));
+    }
     return options;
 }
 
@@ -212,11 +218,16 @@ std::string UsageText() {
            "                 black; default: the primary display\n"
            "  --in-terminal  draw the pictures in the terminal even when a display is there\n"
            "\n"
-           "As a screen saver, the pattern cycle alone, until a signal or the window's end\n"
-           "(-root and -window-id, as other hacks take them, are the same):\n"
-           "  --window-id ID draw into the X window ID (decimal or 0x hex)\n"
-           "  --root         draw into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
+           "As a screen saver, the pattern cycle alone:\n"
+           "  --saver        in a full-screen window of its own on every display, until a\n"
+           "                 key, a click, the wheel or a move of the pointer: for idle\n"
+           "                 daemons (swayidle, hypridle, xautolock, xss-lock); it does not\n"
+           "                 lock the screen\n"
+           "  --window-id ID into the X window ID (decimal or 0x hex), until a signal or\n"
+           "                 the window's end\n"
+           "  --root         into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
            "                 daemon gives it, else into the root window; --window-id wins\n"
+           "                 (-root and -window-id, as other hacks take them, are the same)\n"
            "\n"
            "Exit status: 0, also after a run-time error report; 1 when the program cannot\n"
            "start (such as too few open files) or the screen saver's window cannot be drawn\n"
@@ -249,7 +260,8 @@ std::string WindowsUsageText() {
 }
 
 std::string RefusedOnWindows(const Options& options) {
-    const char* option = options.inTerminal ? "--in-terminal"
+    const char* option = options.saver        ? "--saver"
+                         : options.inTerminal ? "--in-terminal"
                          : options.windowId ? "--window-id"
                          : options.root     ? "--root"
                          : options.displayIndex >= 0 ? "--display-index"

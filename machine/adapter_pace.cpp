@@ -4,7 +4,7 @@
 #include <cmath>
 #include <thread>
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 SteadyTime SteadyPaceTimer::now() { return SteadyClock::now(); }
 
@@ -43,4 +43,4 @@ void AdapterPace::waitUntil(SteadyTime deadline, SteadyTime now) {
     }
 }
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

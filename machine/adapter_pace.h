@@ -9,7 +9,7 @@
 
 #include "machine/steady_time.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
@@ -78,4 +78,4 @@ private:
     Nanoseconds charged_{0};
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 class Damage {
 public:
@@ -75,4 +75,4 @@ private:
     int top_ = kRows, bottom_ = 0;
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tavik::font {
+namespace tavik::machine::font {
 namespace {
 
 struct Entry {
@@ -4405,4 +4405,4 @@ constexpr std::array<Glyph16, 256> kFont = Build();
 
 const Glyph16& Glyph8x16(std::uint8_t code) { return kFont[code]; }
 
-}  // namespace tavik::font
+}  // namespace tavik::machine::font

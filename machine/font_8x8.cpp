@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tavik::font {
+namespace tavik::machine::font {
 namespace {
 
 struct Entry {
@@ -2357,4 +2357,4 @@ constexpr std::array<Glyph8, 256> kFont = Build();
 
 const Glyph8& Glyph8x8(std::uint8_t code) { return kFont[code]; }
 
-}  // namespace tavik::font
+}  // namespace tavik::machine::font

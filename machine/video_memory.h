@@ -6,7 +6,7 @@
 
 #include "machine/damage.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 enum class DisplayMode : std::uint8_t { Text, Graphics320, Graphics640 };
 
@@ -58,4 +58,4 @@ struct VideoMemory {
     }
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

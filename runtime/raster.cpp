@@ -231,12 +231,12 @@ Steps Both(Steps a, Steps b) { return {std::max(a.first, b.first), std::min(a.la
 // pixels lie within half a pixel of the true line across that row's height (Bresenham's error
 // and the clipped ends' rounding alike), so the span between its crossings of the row's edges,
 // widened by one, holds them.
-void MarkLine(platform::Damage& damage, int x1, int y1, int x2, int y2) {
+void MarkLine(machine::Damage& damage, int x1, int y1, int x2, int y2) {
     if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     if (y1 == y2 || x1 == x2) return damage.mark(left, y1, right, y2);
     const double slope = static_cast<double>(x2 - x1) / (y2 - y1);
-    constexpr int h = platform::Damage::kTileHeight;
+    constexpr int h = machine::Damage::kTileHeight;
     for (int top = y1, bottom; top <= y2; top = bottom + 1) {
         bottom = std::min(y2, (top / h + 1) * h - 1);
         double a = x1 + slope * (top - 0.5 - y1), b = x1 + slope * (bottom + 0.5 - y1);
@@ -249,8 +249,8 @@ void MarkLine(platform::Damage& damage, int x1, int y1, int x2, int y2) {
 // The tiles of a circle's outline, a row of tiles at a time: at a distance d from the centre's
 // row its points lie between sqrt(r^2 - (d + 1/2)^2) and sqrt(r^2 - d^2) + 1/2 from the centre's
 // column (both octant kinds), here with a pixel to spare on each side.
-void MarkCircle(platform::Damage& damage, int width, int height, int xc, int yc, int radius) {
-    constexpr int h = platform::Damage::kTileHeight;
+void MarkCircle(machine::Damage& damage, int width, int height, int xc, int yc, int radius) {
+    constexpr int h = machine::Damage::kTileHeight;
     const long long top = std::max<long long>(0, static_cast<long long>(yc) - radius);
     const long long bottom = std::min<long long>(height - 1, static_cast<long long>(yc) + radius);
     const double r2 = static_cast<double>(radius) * radius;

@@ -14,7 +14,7 @@ struct Surface {
     std::uint8_t* pixels;
     int width;
     int height;
-    platform::Damage* damage = nullptr;
+    machine::Damage* damage = nullptr;
 };
 
 struct Segment {

@@ -19,7 +19,7 @@ using detail::InGraphics;
 using detail::Machine;
 using detail::services;
 using detail::Video;
-using platform::DisplayMode;
+using machine::DisplayMode;
 
 DisplayMode ToDisplayMode(ScreenMode m) {
     switch (m) {
@@ -49,10 +49,10 @@ std::uint8_t DrawingColour(int colour, Site site) {
 void LayOutMode(DisplayMode mode) {
     auto& v = Video();
     const bool fortyColumns = v.columns == 40;
-    const platform::ModeGeometry g = platform::GeometryOf(mode, fortyColumns);
+    const machine::ModeGeometry g = machine::GeometryOf(mode, fortyColumns);
     v.mode = mode;
     v.width = g.width, v.height = g.height, v.columns = g.columns, v.rows = g.rows;
-    v.palette = platform::palettes::DefaultPalette(mode);
+    v.palette = machine::palettes::DefaultPalette(mode);
     v.pixels.fill(0);
     v.damage.markAll();
     services.foreground = mode == DisplayMode::Text ? 7 : 15;
@@ -89,7 +89,7 @@ void ClearScreen(Site) {
 
 void SetColor(int foreground, Site site) {
     trace::Call("SetColor").arg(long{foreground});
-    Require(foreground >= 0 && foreground <= platform::HighestColour(Video().mode), site);
+    Require(foreground >= 0 && foreground <= machine::HighestColour(Video().mode), site);
     services.foreground = foreground;
 }
 
@@ -103,7 +103,7 @@ void SetColor(int foreground, int background, Site site) {
 
 void SetPalette(int attribute, std::int32_t value, Site site) {
     trace::Call("SetPalette").arg(long{attribute}).arg(long{value});
-    Require(attribute >= 0 && attribute <= platform::HighestPaletteEntry(Video().mode), site);
+    Require(attribute >= 0 && attribute <= machine::HighestPaletteEntry(Video().mode), site);
     Require(value == -1 || (value & ~0x3F3F3F) == 0, site);
     if (value == -1) return;
     Video().palette[attribute] = {static_cast<std::uint8_t>(value & 0x3F),
@@ -168,11 +168,11 @@ Text PollKey(Site) {
     Machine().beforePoll();
     Text key;
     // A closed window is the key that ends what polls for one.
-    if (Machine().takeCloseRequest()) key.assign(1, static_cast<char>(platform::kEscKey.code));
+    if (Machine().takeCloseRequest()) key.assign(1, static_cast<char>(machine::kEscKey.code));
     while (key.empty()) {
         const auto k = Machine().takeKey();
         if (!k) break;
-        if (*k == platform::kCtrlBreak) continue;  // taken and dropped
+        if (*k == machine::kCtrlBreak) continue;  // taken and dropped
         if (k->code != 0)
             key.assign(1, static_cast<char>(k->code));
         else

@@ -8,12 +8,12 @@
 namespace tavik::detail {
 namespace {
 
-using platform::DisplayMode;
+using machine::DisplayMode;
 
 int CellHeight() { return Video().mode == DisplayMode::Graphics320 ? 8 : 16; }
 
 std::uint8_t GlyphRow(std::uint8_t ch, int row) {
-    return CellHeight() == 8 ? font::Glyph8x8(ch)[row] : font::Glyph8x16(ch)[row];
+    return CellHeight() == 8 ? machine::font::Glyph8x8(ch)[row] : machine::font::Glyph8x16(ch)[row];
 }
 
 std::uint8_t GraphicsForeground() { return static_cast<std::uint8_t>(services.foreground); }
@@ -58,10 +58,10 @@ int ScrollBottom(int row) {
 std::uint32_t ScrollUp(int bottom) {
     auto& v = Video();
     if (!InGraphics()) {
-        const std::size_t rowCells = platform::kTextColumns;
+        const std::size_t rowCells = machine::kTextColumns;
         std::memmove(v.cells.data(), v.cells.data() + rowCells,
-                     (bottom - 1) * rowCells * sizeof(platform::TextCell));
-        for (int c = 1; c <= platform::kTextColumns; ++c) v.cell(bottom, c) = {' ', TextAttribute()};
+                     (bottom - 1) * rowCells * sizeof(machine::TextCell));
+        for (int c = 1; c <= machine::kTextColumns; ++c) v.cell(bottom, c) = {' ', TextAttribute()};
         return 0;
     }
     const int h = CellHeight();

@@ -162,7 +162,7 @@ std::string ParseShowArgs(int argc, char** argv, ShowArgs& args) {
                 return flag + (flag == "--gif-seconds" ? " takes seconds above 0" : " takes seconds from 0") +
                        ", below 86400";
             if (flag == "--gif-seconds") args.gifSeconds = *t;
-            else args.gif.start = std::chrono::duration_cast<tavik::platform::Nanoseconds>(std::chrono::duration<double>(*t));
+            else args.gif.start = std::chrono::duration_cast<tavik::machine::Nanoseconds>(std::chrono::duration<double>(*t));
             args.gifOnlyOption = flag;
         } else if (flag == "--gif-hold") {
             auto t = ParseSeconds(value);
@@ -192,7 +192,7 @@ int RunShow(int argc, char** argv) {
     HeadlessBackend* machine = nullptr;
     if (!args.gif.path.empty()) {
         args.options.modelledPace = true;
-        args.options.timePassed = [&](tavik::platform::Nanoseconds now) {
+        args.options.timePassed = [&](tavik::machine::Nanoseconds now) {
             gif->timePassed(machine->video(), now);
             if (gif->complete()) throw RecordingComplete{};
         };

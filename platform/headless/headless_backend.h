@@ -18,6 +18,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // Keys given as text: each byte one key, except that a 0 byte and the byte after it are one
 // extended key (code 0, then the scan code).
 std::deque<PcKey> KeysFromText(std::string_view text);

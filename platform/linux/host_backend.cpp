@@ -30,6 +30,8 @@
 #include "platform/shared/safe_standard_streams.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;

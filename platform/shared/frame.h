@@ -12,6 +12,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 struct Frame {
     DisplayMode mode = DisplayMode::Graphics640;
     int width = 0, height = 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // The marked tiles of `damage` from `video` into `frame`, a run of tiles at a time.
@@ -29,6 +31,24 @@ void CopyDamaged(Frame& frame, const VideoMemory& video, const Damage& damage) {
 }
 
 }  // namespace
+
+Damage DamageBetween(const Frame& frame, const Frame& before) {
+    Damage damage;
+    if (frame.mode != before.mode || frame.width != before.width || frame.height != before.height ||
+        frame.palette != before.palette) {
+        damage.markAll();
+        return damage;
+    }
+    for (int y = 0; y < frame.height; ++y) {
+        const std::uint8_t *a = frame.row(y), *b = before.row(y);
+        if (std::memcmp(a, b, static_cast<std::size_t>(frame.width)) == 0) continue;
+        for (int x = 0; x < frame.width; x += Damage::kTileWidth) {
+            const auto n = static_cast<std::size_t>(std::min(Damage::kTileWidth, frame.width - x));
+            if (std::memcmp(a + x, b + x, n) != 0) damage.mark(x, y, x, y);
+        }
+    }
+    return damage;
+}
 
 void FrameFiller::fill(Frame& frame, VideoMemory& video) {
     const std::uint64_t serial = ++serial_;

@@ -12,6 +12,12 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
+// For frames drawn otherwise (a text screen drawn as a picture): the tiles in which `frame`
+// differs from `before`, found by comparing them whole; every tile when their shapes differ.
+Damage DamageBetween(const Frame& frame, const Frame& before);
+
 class FrameFiller {
 public:
     // `frame` becomes what `video` shows, with the next serial; its damage is the change since

@@ -5,6 +5,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 HostCore::HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed)
     : video_(std::make_unique<VideoMemory>()),
       paceTimer_(std::move(paceTimer)),

@@ -21,6 +21,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class HostCore : public Backend {
 public:
     VideoMemory& video() override { return *video_; }

@@ -8,6 +8,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class OfferPace {
 public:
     // The screen has opened: the first picture is due at once.

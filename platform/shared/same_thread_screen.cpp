@@ -4,6 +4,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 SameThreadScreen::SameThreadScreen(std::unique_ptr<Presenter> presenter)
     : presenter_(std::move(presenter)), shown_(std::make_unique<Frame>()), before_(std::make_unique<Frame>()) {}
 

@@ -14,6 +14,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class SameThreadScreen final : public Screen {
 public:
     explicit SameThreadScreen(std::unique_ptr<Presenter> presenter);

@@ -12,6 +12,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class Screen {
 public:
     virtual ~Screen() = default;

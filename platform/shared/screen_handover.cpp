@@ -3,6 +3,8 @@
 #include <utility>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;

@@ -24,6 +24,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class ScreenHandover final : public Screen {
 public:
     explicit ScreenHandover(std::unique_ptr<Presenter> presenter);

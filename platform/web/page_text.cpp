@@ -6,6 +6,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 PageText::PageText(Page& page, KeyQueue& keys)
     : page_(page), picture_(page, keys), blink_(page, keys, Page::Layer::Blink, kSeeThrough) {
     std::string why;

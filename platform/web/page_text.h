@@ -16,6 +16,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class PageText {
 public:
     PageText(Page& page, KeyQueue& keys);

@@ -4,6 +4,8 @@
 #include "machine/fonts.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr int kCellWidth = 8, kCellHeight = 16;

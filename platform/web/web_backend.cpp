@@ -11,6 +11,8 @@
 #include "platform/web/canvas_presenter.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // A key's wait still gives the show a turn now and then, with nothing due.

@@ -17,6 +17,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 struct WebSettings {
     double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced
     bool screenSaver = false;  // the keys are the page's, not the program's

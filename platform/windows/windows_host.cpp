@@ -17,9 +17,12 @@
 #include "platform/shared/safe_standard_streams.h"
 #include "platform/shared/screen_handover.h"
 #include "platform/windows/console_text.h"
+#include "platform/windows/user_message.h"
 #include "platform/windows/vk_keys.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 class Host;
@@ -151,11 +154,17 @@ private:
 
     void screenRefused(std::string& why) override {
         if (settings_.screenSaver) {
-            std::fprintf(stderr, "tavik: %s\n", why.c_str());
+            TellUser("tavik: " + why, MessageKind::Error);
             leave(1);
         }
     }
-    void notice(const std::string& line) override { std::fputs(line.c_str(), stderr); }
+    void notice(const std::string& line) override {
+        if (!settings_.screenSaver) {
+            std::fputs(line.c_str(), stderr);
+        } else {
+            TellUser(line.substr(0, line.find_last_not_of('\n') + 1), MessageKind::Error);
+        }
+    }
 
     // Every call into the back end sees the console's end.
     void checkHost() override {

@@ -144,6 +144,39 @@ TEST(Options, ScreenSaverWindows) {
     }
 }
 
+// --saver: a window of its own, so none of the other places to draw; a speed and a display may go with it.
+TEST(Options, SaverWindowOfItsOwn) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* error;  // part of the error line; nullptr: a good command line
+    } cases[] = {
+        {{"--saver"}, nullptr},
+        {{"--saver", "--speed", "max"}, nullptr},
+        {{"--speed=0.5", "--saver", "--display-index", "1"}, nullptr},
+        {{"--saver=1"}, "option '--saver' takes no value"},
+        {{"-saver"}, "unknown option '-saver'"},
+        {{"--saver", "--root"}, "--saver and --root cannot go together"},
+        {{"-root", "--saver"}, "--saver and --root cannot go together"},
+        {{"--saver", "--window-id", "7"}, "--saver and --window-id cannot go together"},
+        {{"--in-terminal", "--saver"}, "--saver and --in-terminal cannot go together"},
+        {{"--saver", "--help"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string line = Shown(c.args);
+        const Options o = ParseOptions(c.args);
+        if (c.error) {
+            EXPECT_EQ(o.action, Action::BadUsage) << line;
+            EXPECT_NE(o.error.find(c.error), std::string::npos) << line << ": " << o.error;
+            continue;
+        }
+        EXPECT_NE(o.action, Action::BadUsage) << line << ": " << o.error;
+        EXPECT_TRUE(o.saver) << line;
+    }
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"--saver", "--speed", "2"}).speed, 2.0);
+    EXPECT_FALSE(ParseOptions(std::vector<std::string_view>{"--speed", "2"}).saver);
+    EXPECT_NE(RefusedOnWindows(ParseOptions(std::vector<std::string_view>{"--saver"})).find("'--saver'"), std::string::npos);
+}
+
 TEST(Options, DisplayIndex) {
     EXPECT_EQ(ParseOptions(std::vector<std::string_view>{}).displayIndex, -1);
     EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"--display-index", "1"}).displayIndex, 1);
@@ -194,7 +227,7 @@ TEST(Options, UsageTextsFitEightyColumns) {
 
 TEST(Options, HelpAndVersionTexts) {
     const std::string usage = UsageText();
-    for (const char* part : {"Usage: tavik", "-h, --help", "-root", "-window-id", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik",
+    for (const char* part : {"Usage: tavik", "-h, --help", "-root", "-window-id", "--saver", "does not\n                 lock the screen", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik",
                              "(0.25 to 16,", "0, also after", "1 when the program cannot", "2 for a bad",
                              "3 when the connection to the display is lost"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;

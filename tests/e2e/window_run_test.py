@@ -12,7 +12,7 @@ import collections
 import os
 import time
 
-from farewell import check_colours, check_farewell
+from farewell import FAREWELL_LINES, check_colours, check_farewell
 from harness import RED, Run, TestFailure, check, inside, main_of, wait_until
 
 BLACK = (0, 0, 0)
@@ -154,9 +154,9 @@ def body(tavik, end_key, work, x, terminal):
         # Clipped to the terminal: the long line cut at its last column, not wrapped.
         lines = terminal.lines()
         screen = "\n".join(lines)
-        long_line = "Remember I'm Only 14. With that in mind this dosen't suck that bad."
+        long_line, name_line = FAREWELL_LINES[1:3]
         at = lines.index(long_line[:terminal.columns])
-        check(lines[at + 1].startswith("My name Is Orvan Mesko "), "the farewell wrapped:\n" + screen)
+        check(lines[at + 1].rstrip() == name_line[:terminal.columns].rstrip(), "the farewell wrapped:\n" + screen)
         check("rc=0" in lines, "no exit code:\n" + screen)
         check_colours(terminal.cells()[at + 1], at + 1, with_name=True)
 

@@ -9,7 +9,7 @@
 
 #include "machine/adapter_pace.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -149,4 +149,4 @@ TEST(AdapterPace, InfiniteSpeedNeverSleeps) {
 }
 
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine

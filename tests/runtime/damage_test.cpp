@@ -16,7 +16,7 @@
 namespace tavik {
 namespace {
 
-using platform::Damage;
+using machine::Damage;
 
 struct Call {
     std::string what;

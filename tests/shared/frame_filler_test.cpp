@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 void Layout(VideoMemory& video, DisplayMode mode) {

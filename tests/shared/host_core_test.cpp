@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;

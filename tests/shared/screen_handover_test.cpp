@@ -14,6 +14,8 @@
 #include "platform/shared/wakeup.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;

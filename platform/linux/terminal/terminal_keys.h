@@ -10,6 +10,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class TerminalKeyDecoder {
 public:
     // Appends the keys of `bytes`, one read's worth. An escape sequence is taken to arrive in

@@ -11,6 +11,8 @@
 #include "machine/codepage437.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 bool IsBlank(std::uint8_t ch) { return ch == 0 || ch == ' ' || ch == 0xFF; }
