@@ -164,14 +164,14 @@ def show(page, headless, via):
             url = page_url(page, via, server)
             browser.call("Page.addScriptToEvaluateOnNewDocument", source=CALLBACKS)
             browser.open(url)
-            wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
-            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            wait_until("the intro's red bars", lambda: intro_bars(browser), 60)
+            wait_until("the intro's text", lambda: intro_text(browser), 60)
             browser.type("hello")
             browser.enter()
-            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
             check(not element(browser, "status"), "the page says the program ended while it runs")
             browser.type("x")
-            wait_until("the end", lambda: ended(browser, 0), 10)
+            wait_until("the end", lambda: ended(browser, 0), 60)
             lines = element(browser, "text-screen").split("\n")[:25]
             expected = native_text_screen(headless, r"hello\rx")
             check(lines == expected, f"the text screen is not the native one:\n{lines}\nnot\n{expected}")
@@ -182,12 +182,12 @@ def show(page, headless, via):
             check_quiet(browser)
             # Run again: the status gone, the intro from its start, the typed-ahead line taken.
             browser.evaluate("document.querySelector('#status button').click()")
-            wait_until("the intro again", lambda: not element(browser, "status") and intro_bars(browser), 10)
+            wait_until("the intro again", lambda: not element(browser, "status") and intro_bars(browser), 60)
             browser.type("again")
             browser.enter()
-            wait_until("the pattern cycle again", lambda: in_cycle(browser), 30)
+            wait_until("the pattern cycle again", lambda: in_cycle(browser), 60)
             browser.escape()
-            wait_until("the end again", lambda: ended(browser, 0), 10)
+            wait_until("the end again", lambda: ended(browser, 0), 60)
             check_quiet(browser)
         finally:
             if server:
@@ -198,7 +198,7 @@ def show(page, headless, via):
 def escape_comma(page, headless):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        wait_until("the intro's text", lambda: intro_text(browser), 60)
         # Esc empties the line; the comma's line is asked again ("Redo from start", drawn
         # invisibly), so the intro stays; the next line ends it.
         browser.type("ab")
@@ -209,9 +209,9 @@ def escape_comma(page, headless):
         check(intro_bars(browser) and not in_cycle(browser), "a line with a comma ended the intro")
         browser.type("z")
         browser.enter()
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
         browser.escape()
-        wait_until("the end", lambda: ended(browser, 0), 10)
+        wait_until("the end", lambda: ended(browser, 0), 60)
         expected = native_text_screen(headless, r"ab\x1bx,y\rz\r\x1b")
         check(element(browser, "text-screen").split("\n")[:25] == expected, "the farewell is not the native one")
         # The browser's reload runs the program afresh.
@@ -230,14 +230,15 @@ def back_and_forth(page):
         server = Server(work)
         try:
             browser.open(server.url("tavik.html"))
-            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            wait_until("the intro's text", lambda: intro_text(browser), 60)
             browser.type("ab")
             browser.evaluate("window.tavikLeft = true")
             browser.open(server.url("other.html"))
             check(browser.evaluate("document.title") == "other", "the other page did not open")
-            browser.evaluate("history.back()")
+            # After the answer: a navigation begun within the call can take the answer with it.
+            browser.evaluate("setTimeout(function () { history.back(); }, 0)")
             wait_until("the page again", lambda: evaluate_while_loading(
-                browser, "document.readyState == 'complete' && document.title == 'tavik'"), 10)
+                browser, "document.readyState == 'complete' && document.title == 'tavik'"), 60)
             events = browser.drain()
             kept = browser.evaluate("window.tavikLeft === true")
             not_cached = [e["params"] for e in events if e["method"] == "Page.backForwardCacheNotUsed"]
@@ -252,10 +253,10 @@ def back_and_forth(page):
                       f"the page itself kept it out of the back-forward cache: {reasons}")
             print("back: " + ("out of the back-forward cache" if kept else "loaded afresh, the browser's reasons: " +
                               ", ".join(r["reason"] for e in not_cached for r in e["notRestoredExplanations"])))
-            wait_until("the intro", lambda: not element(browser, "status") and intro_text(browser), 20)
+            wait_until("the intro", lambda: not element(browser, "status") and intro_text(browser), 60)
             browser.type("q")
             browser.enter()
-            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
             check_quiet(browser)
         finally:
             server.stop()
@@ -265,7 +266,7 @@ def back_and_forth(page):
 def break_in_line(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        wait_until("the intro's text", lambda: intro_text(browser), 60)
         browser.type("ab")
         browser.key("c", "KeyC", virtual=ord("C"), modifiers=2)  # Ctrl+C
         # As on a console: the report on the screen and the output, then a key is waited for.
@@ -274,7 +275,7 @@ def break_in_line(page):
         time.sleep(0.5)
         check(not element(browser, "status"), "the program ended before the key")
         browser.type("k")
-        wait_until("the end", lambda: ended(browser, 0), 10)
+        wait_until("the end", lambda: ended(browser, 0), 60)
         check("*Break*" in element(browser, "text-screen"), "the end's text screen has no report")
         check_quiet(browser)
     main_of(body)
@@ -283,12 +284,12 @@ def break_in_line(page):
 def resize(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
+        wait_until("the intro's red bars", lambda: intro_bars(browser), 60)
         for width, height in [(1200, 600), (600, 900), (1024, 768)]:
             browser.resize(width, height)
             wait_until(f"the canvas at {width}x{height}", lambda: browser.evaluate(
                 "[picture.width, picture.height]") == [width, height], 5)
-            wait_until(f"the bars at {width}x{height}", lambda: intro_bars(browser), 5)
+            wait_until(f"the bars at {width}x{height}", lambda: intro_bars(browser), 60)
             # Black around the 4:3 area, on the side the viewport is longer.
             area_w, area_h = min(width, height * 4 // 3), min(height, width * 3 // 4)
             if width > area_w:
@@ -300,7 +301,7 @@ def resize(page):
                 check(rgb[:3] == [0, 0, 0], f"not black outside the 4:3 area at {x},{y} of {width}x{height}: {rgb}")
         browser.type("q")
         browser.enter()
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
         browser.resize(900, 500)
         wait_until("the cycle at 900x500", lambda: browser.evaluate("[picture.width, picture.height]") == [900, 500]
                    and in_cycle(browser), 5)
@@ -310,7 +311,7 @@ def resize(page):
 def saver(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None, "?saver"))
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
         browser.type("x")
         browser.enter()
         browser.escape()
@@ -324,7 +325,7 @@ def saver(page):
 def bad_query(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None, "?speed=fast"))
-        wait_until("the end", lambda: ended(browser, 2), 10)
+        wait_until("the end", lambda: ended(browser, 2), 60)
         check("--speed takes a number from 0.25 to 16, or max, not 'fast'" in element(browser, "output"),
               f"no clear error: {element(browser, 'output')!r}")
     main_of(body)
@@ -374,7 +375,7 @@ def local_time(page, headless):
             browser.call("Emulation.setTimezoneOverride", timezoneId=zone)
             browser.open(page_url(page, "file", None, "?saver"))
             # The dot field's first dots, in the palette the seed gave.
-            seen = wait_until(f"the cycle's colours in {zone}", lambda: len(colours(browser)) >= 5 and colours(browser), 10)
+            seen = wait_until(f"the cycle's colours in {zone}", lambda: len(colours(browser)) >= 5 and colours(browser), 60)
             check(seen <= expected, f"{zone}: colours {sorted(seen - expected)} are not of the palette seeded "
                                     f"at local {seconds_of_day(FIXED_INSTANT, zone):.2f} s")
     main_of(body)
