@@ -3,8 +3,8 @@
 // filling the handover's frame from the damage, then the presenter's scaling of the damage into
 // a 1920x1080 surface through the palette, as the rectangles the display is sent. On one thread,
 // so that the time is the work's own. Counters, per frame: the pixels that changed at 640x480,
-// the damaged tiles' pixels, the rectangles and the surface pixels sent, the copies of a whole
-// picture.
+// the damaged tiles' pixels, the surface pixels drawn, the rectangles and the surface pixels
+// sent, the copies of a whole picture.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,6 +70,7 @@ void BM_CycleFrame(benchmark::State& state) {
     state.counters["frames_in_pass"] = static_cast<double>(pass.size());
     state.counters["rects"] = perFrame(static_cast<double>(rects));
     state.counters["sent_kpx"] = perFrame(static_cast<double>(sent)) / 1e3;
+    state.counters["drawn_kpx"] = perFrame(static_cast<double>(scaler.drawnPixels())) / 1e3;
     state.counters["copies"] = perFrame(static_cast<double>(PictureCopies() - copiesBefore));
 }
 BENCHMARK(BM_CycleFrame)->Unit(benchmark::kMicrosecond);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "machine/colour_level.h"
-#include "machine/fonts.h"
+#include "machine/text_screen_picture.h"
 #include "tools/picture_scale.h"
 #include "tools/snapshots.h"
 
@@ -64,19 +64,11 @@ bool WriteScaledPng(const machine::VideoMemory& video, int width, int height, co
 }
 
 bool WriteTextPng(const machine::VideoMemory& video, const std::string& path) {
-    constexpr int kW = machine::kTextColumns * 8, kH = machine::kTextRows * 16;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kW) * kH * 3);
-    for (int row = 1; row <= machine::kTextRows; ++row)
-        for (int col = 1; col <= machine::kTextColumns; ++col) {
-            const machine::TextCell cell = video.cell(row, col);
-            const auto& glyph = machine::font::Glyph8x16(cell.ch);
-            const machine::Rgb6 fg = video.palette[cell.attr & 15], bg = video.palette[cell.attr >> 4 & 7];
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 8; ++x)
-                    PutRgb(rgb, static_cast<std::size_t>((row - 1) * 16 + y) * kW + (col - 1) * 8 + x,
-                           glyph[y] & (0x80 >> x) ? fg : bg);
-        }
-    return WriteRgbPng(kW, kH, rgb, path);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(machine::kTextPictureWidth) * machine::kTextPictureHeight);
+    machine::DrawTextCells(video, true, pixels.data());
+    std::vector<std::uint8_t> rgb(pixels.size() * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) PutRgb(rgb, i, video.palette[pixels[i]]);
+    return WriteRgbPng(machine::kTextPictureWidth, machine::kTextPictureHeight, rgb, path);
 }
 
 }  // namespace tavik::tools

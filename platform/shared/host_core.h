@@ -45,7 +45,9 @@ public:
     void pauseMs(int ms) override;
 
 protected:
-    HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed);
+    // `boundedMax`: an infinite speed draws only a little a picture and sleeps between pictures
+    // (a screen saver's or a preview's --speed max, which nobody sits and watches for speed).
+    HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed, bool boundedMax = false);
 
     // The screen, kept here; the host may go on using it as what it is.
     template <class S>
@@ -67,6 +69,10 @@ protected:
     // At the start of every call into the back end (a run's end is seen here), and at its end.
     virtual void checkHost() = 0;
     virtual void serviced(SteadyTime /*now*/) {}
+    // A host that shows its text screen on the picture screen, as a picture: that picture,
+    // offered while the text mode is shown, the screen staying open for it. Null: the text
+    // screen is the host's own, and the picture screen closes for it.
+    virtual VideoMemory* textPicture() { return nullptr; }
     // Keys that come only when looked for, read when the queue has none.
     virtual void readHostKeys() {}
     // Sleeps until `end`; `forKey`: or until a key comes.

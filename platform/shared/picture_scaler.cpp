@@ -18,9 +18,26 @@ void PictureScaler::setSurface(std::uint32_t* pixels, int width, int height, int
 
 namespace {
 
-// What one more rectangle costs the display, in pixels sent: below it, two neighbouring changes
-// go as one rectangle over both.
-constexpr long long kRectangleCost = 4096;
+// What one more rectangle costs, in surface pixels: to draw (a few look-ups and calls), and to
+// send (a request the display answers, where each pixel sent costs it little).
+constexpr long long kDrawCost = 64;
+constexpr long long kSendCost = 16384;
+
+// The part of `part` in which `frame` differs from `before`; empty when nothing does.
+PixelRect Changed(const Frame& frame, const Frame& before, PixelRect part) {
+    int top = part.y + part.h, bottom = part.y, left = part.x + part.w, right = part.x;
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const std::uint8_t *a = frame.row(y) + part.x, *b = before.row(y) + part.x;
+        if (std::memcmp(a, b, static_cast<std::size_t>(part.w)) == 0) continue;
+        top = std::min(top, y), bottom = y + 1;
+        int first = 0, last = part.w - 1;
+        while (a[first] == b[first]) ++first;
+        while (a[last] == b[last]) --last;
+        left = std::min(left, part.x + first), right = std::max(right, part.x + last + 1);
+    }
+    if (top >= bottom) return {part.x, part.y, 0, 0};
+    return {left, top, right - left, bottom - top};
+}
 
 // For each of `count` picture pixels and one more, the first of `span` area pixels that shows
 // it (or a later one's, when none does).
@@ -37,7 +54,6 @@ void PictureScaler::layOut(int pictureWidth, int pictureHeight) {
     const int w = pictureWidth, h = pictureHeight;
     FirstShowing(firstColumn_, w, area_.w);
     FirstShowing(firstRow_, h, area_.h);
-    scaled_.resize(area_.w);
 }
 
 std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* before,
@@ -50,32 +66,26 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* befo
                        colours != drawnColours_;
     if (!whole && same) return sent;
     if (whole) layOut(frame.width, frame.height);
-    // A rectangle's cost in picture pixels, at this scale.
-    const long long cost = std::max<long long>(
-        1, kRectangleCost * frame.width * frame.height / std::max(1LL, static_cast<long long>(area_.w) * area_.h));
-    const std::vector<PixelRect> parts =
-        whole ? std::vector<PixelRect>{{0, 0, frame.width, frame.height}}
-              : DamageRects(frame.damage, frame.width, frame.height, cost);
-    auto* base = reinterpret_cast<std::uint8_t*>(pixels_);
-    for (const PixelRect& part : parts) {
-        const int left = firstColumn_[part.x], right = firstColumn_[part.x + part.w];
-        const int top = firstRow_[part.y], bottom = firstRow_[part.y + part.h];
-        if (left == right || top == bottom) continue;  // picture pixels no area pixel shows
-        for (int y = part.y; y < part.y + part.h; ++y) {
-            const int rowTop = firstRow_[y], rowBottom = firstRow_[y + 1];
-            if (rowTop == rowBottom) continue;
-            const std::uint8_t* source = frame.row(y);
-            // Each picture pixel's colour looked up once, for the area columns that show it.
-            for (int x = part.x; x < part.x + part.w; ++x) {
-                const std::uint32_t colour = colours[source[x]];
-                for (int column = firstColumn_[x]; column < firstColumn_[x + 1]; ++column) scaled_[column] = colour;
-            }
-            for (int row = rowTop; row < rowBottom; ++row) {
-                std::memcpy(base + static_cast<std::ptrdiff_t>(area_.y + row) * pitch_ + (area_.x + left) * 4,
-                            scaled_.data() + left, static_cast<std::size_t>(right - left) * 4);
-            }
+    const PixelRect all{0, 0, frame.width, frame.height};
+    if (whole) {
+        drawPart(frame, all, colours);
+        sent.push_back(toArea(all));
+    } else {
+        // A cost in picture pixels, at this scale.
+        const auto cost = [&](long long surfacePixels) {
+            return std::max<long long>(1, surfacePixels * frame.width * frame.height /
+                                              std::max(1LL, static_cast<long long>(area_.w) * area_.h));
+        };
+        // Drawn: the damage in tight rectangles, each cut down to the pixels that differ from
+        // the frame before. Sent: the same damage in few rectangles over it.
+        for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kDrawCost))) {
+            const PixelRect changed = Changed(frame, *before, part);
+            if (changed.w > 0) drawPart(frame, changed, colours);
         }
-        sent.push_back({area_.x + left, area_.y + top, right - left, bottom - top});
+        for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kSendCost))) {
+            const PixelRect r = toArea(part);
+            if (r.w > 0 && r.h > 0) sent.push_back(r);
+        }
     }
     drawnSerial_ = frame.serial;
     drawnWidth_ = frame.width;
@@ -83,6 +93,34 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* befo
     drawnColours_ = colours;
     whole_ = false;
     return sent;
+}
+
+PixelRect PictureScaler::toArea(const PixelRect& part) const {
+    const int left = firstColumn_[part.x], right = firstColumn_[part.x + part.w];
+    const int top = firstRow_[part.y], bottom = firstRow_[part.y + part.h];
+    return {area_.x + left, area_.y + top, right - left, bottom - top};
+}
+
+// Each picture pixel's colour looked up once, into the first surface row that shows its row;
+// the other rows that show it copied from that one.
+void PictureScaler::drawPart(const Frame& frame, const PixelRect& part, const std::array<std::uint32_t, 256>& colours) {
+    const int left = firstColumn_[part.x], right = firstColumn_[part.x + part.w];
+    if (left == right) return;  // picture columns no area column shows
+    auto* base = reinterpret_cast<std::uint8_t*>(pixels_) + static_cast<std::ptrdiff_t>(area_.y) * pitch_ + area_.x * 4;
+    const auto bytes = static_cast<std::size_t>(right - left) * 4;
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const int top = firstRow_[y], bottom = firstRow_[y + 1];
+        if (top == bottom) continue;  // a picture row no area row shows
+        const std::uint8_t* source = frame.row(y);
+        auto* first = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(top) * pitch_);
+        for (int x = part.x; x < part.x + part.w; ++x) {
+            const std::uint32_t colour = colours[source[x]];
+            for (int column = firstColumn_[x]; column < firstColumn_[x + 1]; ++column) first[column] = colour;
+        }
+        drawnPixels_ += static_cast<long long>(right - left) * (bottom - top);
+        for (int row = top + 1; row < bottom; ++row)
+            std::memcpy(base + static_cast<std::ptrdiff_t>(row) * pitch_ + left * 4, first + left, bytes);
+    }
 }
 
 }  // namespace tavik::platform

@@ -27,6 +27,7 @@ public:
     void markChanged() override { pace_.markChanged(); }
     void offer(VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override { return open_ ? pace_.next() : SteadyTime::max(); }
+    SteadyTime nextPicture() const override { return open_ ? pace_.nextPossible() : SteadyTime::max(); }
 
 private:
     const std::unique_ptr<Presenter> presenter_;

@@ -29,6 +29,9 @@ public:
     virtual void offer(VideoMemory& video, SteadyTime now) = 0;
     // When offer() can next take a copy; the far future while nothing changed.
     virtual SteadyTime nextOffer() const = 0;
+    // When it could, were the picture changed by then: while the show draws, when the next
+    // picture is due. The far future while closed.
+    virtual SteadyTime nextPicture() const { return nextOffer(); }
 };
 
 }  // namespace tavik::platform

@@ -39,6 +39,7 @@ public:
     void markChanged() override { pace_.markChanged(); }
     void offer(VideoMemory& video, SteadyTime now) override;
     SteadyTime nextOffer() const override;
+    SteadyTime nextPicture() const override { return open_ ? pace_.nextPossible() : SteadyTime::max(); }
     void hideForStop();
     void showAfterStop();
     // Any thread: serve() returns soon after.

@@ -32,6 +32,22 @@ def wait_until(what, predicate, timeout):
         time.sleep(POLL)
 
 
+def press_until(what, done, press, timeout):
+    """Presses until done(), half a second apart, so that a slow exit (a sanitizer's) is not
+    pressed into: that key would reach the shell, echoed on the exit code's line."""
+    last = [0.0]
+
+    def pressed():
+        if done():
+            return True
+        if time.monotonic() - last[0] >= 0.5:
+            press()
+            last[0] = time.monotonic()
+        return False
+
+    wait_until(what, pressed, timeout)
+
+
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
@@ -540,21 +556,9 @@ class Run:
         return wait_until("the program's process", lambda: self.terminal.program_pid(self.tavik), 60)
 
     def press_until_end(self, press, timeout=60):
-        """For a key wait that first discards typed-ahead keys: presses until the program ends.
-        Half a second between presses, so that a slow exit (a sanitizer's) is not pressed into:
-        that key would reach the shell, echoed on the exit code's line."""
+        """For a key wait that first discards typed-ahead keys: presses until the program ends."""
         exit_time = os.path.join(self.work, "exit_time")
-        last = [0.0]
-
-        def ended():
-            if os.path.exists(exit_time):
-                return True
-            if time.monotonic() - last[0] >= 0.5:
-                press()
-                last[0] = time.monotonic()
-            return False
-
-        wait_until("the end after a key", ended, timeout)
+        press_until("the end after a key", lambda: os.path.exists(exit_time), press, timeout)
 
     def wait_end(self, timeout=60):
         """Waits for the end; the exit code and the wall-clock time of the end."""

@@ -38,9 +38,9 @@ public:
     bool isOpen() const override { return open_; }
     bool drawsOnTerminal() const override { return false; }
     void markChanged() override { changed_ = true; }
-    void offer(VideoMemory&, SteadyTime now) override {
+    void offer(VideoMemory& video, SteadyTime now) override {
         if (!open_ || !changed_ || now < next) return;
-        log_.push_back("frame");
+        log_.push_back(video.mode == DisplayMode::Text ? "text frame" : "frame");
         changed_ = false;
     }
     SteadyTime nextOffer() const override { return open_ && changed_ ? next : SteadyTime::max(); }
@@ -94,6 +94,7 @@ public:
     std::string betterWhy;        // what screenRefused() makes of the reason
     int bells = 0;
     std::vector<std::pair<SteadyTime, bool>> sleeps;  // until when, and whether for a key
+    VideoMemory* textOnScreen = nullptr;  // the text screen's picture, when the screen shows it
 
     KeyQueue& keys() { return keys_; }
 
@@ -107,7 +108,11 @@ public:
     void setSystemBreakHandling(bool) override {}
 
 private:
-    void drawText(bool clear) override { log.push_back(clear ? "text afresh" : "text"); }
+    void drawText(bool clear) override {
+        log.push_back(clear ? "text afresh" : "text");
+        if (textOnScreen) screen.markChanged();
+    }
+    VideoMemory* textPicture() override { return textOnScreen; }
     void freezeText() override { log.push_back("text frozen"); }
     void screenRefused(std::string& why) override {
         if (!betterWhy.empty()) why = betterWhy;
@@ -155,6 +160,22 @@ TEST(HostCore, TheModesBetweenTheTextScreenAndThePictureScreen) {
                              "close", "text afresh", "text",        // text again, its colours changed
                              "text frozen"}));                      // and left as it is
     EXPECT_TRUE(why.empty());
+}
+
+// A host whose text screen is a picture on its screen (the window as the console): the screen
+// stays open for the text mode and is offered that picture, to the end.
+TEST(HostCore, ATextScreenShownAsAPictureKeepsTheScreen) {
+    FakeTimer timer;
+    TestHost host(timer);
+    VideoMemory textPicture;
+    textPicture.mode = DisplayMode::Text;
+    host.textOnScreen = &textPicture;
+    ToGraphics(host);
+    host.switchMode(DisplayMode::Text);
+    host.takeKey();
+    host.restoreStartupDisplay();
+    EXPECT_EQ(host.log, (Log{"open", "frame", "text afresh", "text frame", "text frozen"}));
+    EXPECT_TRUE(host.screen.isOpen());
 }
 
 TEST(HostCore, EachCallPaysTheAdapterPaceAndThePictureGoesOnWhileItWaits) {

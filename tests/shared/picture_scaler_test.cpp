@@ -63,8 +63,8 @@ std::unique_ptr<Frame> After(const Frame& before) {
     return after;
 }
 
-// The second frame changes one pixel: only its tile is written and reported, when the frame
-// before it is the one drawn last. The same frame again draws nothing; a new colour for an
+// The second frame changes one pixel: only its block is written, and its tile reported, when the
+// frame before it is the one drawn last. The same frame again draws nothing; a new colour for an
 // index, a forget(), or a `before` other than the frame drawn last (unknown, or one that was
 // not drawn) redraw everything.
 TEST(PictureScaler, OnlyTheDamageSinceTheFrameDrawnLast) {
@@ -79,9 +79,8 @@ TEST(PictureScaler, OnlyTheDamageSinceTheFrameDrawnLast) {
     EXPECT_EQ(scaler.draw(*second, first.get(), Colours()), (std::vector<PixelRect>{{30, 24, 30, 24}}));
     for (int y = 0; y < 90; ++y) {
         for (int x = 0; x < 120; ++x) {
-            const bool tile = y >= 24 && y < 48 && x >= 30 && x < 60;
-            const std::uint32_t want = 0xFF000000u | second->pixels[(y / 3) * 40 + x / 3];
-            ASSERT_EQ(s.at(x, y), tile ? want : kUntouched) << x << "," << y;
+            const bool block = y >= 27 && y < 30 && x >= 36 && x < 39;
+            ASSERT_EQ(s.at(x, y), block ? 0xFF000000u | second->pixels[9 * 40 + 12] : kUntouched) << x << "," << y;
         }
     }
     EXPECT_TRUE(scaler.draw(*second, first.get(), Colours()).empty());

@@ -82,17 +82,10 @@ def break_in_input(work, x, w, terminal, exe):
     wait_until("the report's key wait", lambda: KEY_PROMPT in terminal.screen(), 20)
     screen = terminal.screen()
     check("*Break*" in screen or "*Break*" in screen.replace("\n", ""), "no *Break*:\n" + screen)
-    # Keys typed during the report's short pause are discarded: a Space each second until the end.
-    pressed = [0.0]
-
-    def ended():
-        found = re.search(r"^rc=(\d+)", terminal.screen(), re.M)
-        if not found and time.monotonic() - pressed[0] >= 1.0:
-            terminal.keys("Space")
-            pressed[0] = time.monotonic()
-        return found
-
-    code = int(wait_until("the end after a key", ended, 60).group(1))
+    # Keys typed during the report's short pause are discarded: Space until the end.
+    harness.press_until("the end after a key", lambda: re.search(r"^rc=\d+", terminal.screen(), re.M),
+                        lambda: terminal.keys("Space"), 60)
+    code = exit_code(terminal)
     check(code == 0, f"exit code {code}")
 
 
