@@ -46,7 +46,9 @@ def main(wine_run, prefix, binary, *arguments):
     if failed or code != 0 or total == 0:
         if not failed:
             print(output)
+        print(f"(the report: {os.path.abspath(report)})")
         return 1
+    os.remove(report)
     return 0
 
 
