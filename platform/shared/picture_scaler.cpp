@@ -23,22 +23,6 @@ namespace {
 constexpr long long kDrawCost = 64;
 constexpr long long kSendCost = 16384;
 
-// The part of `part` in which `frame` differs from `before`; empty when nothing does.
-PixelRect Changed(const Frame& frame, const Frame& before, PixelRect part) {
-    int top = part.y + part.h, bottom = part.y, left = part.x + part.w, right = part.x;
-    for (int y = part.y; y < part.y + part.h; ++y) {
-        const std::uint8_t *a = frame.row(y) + part.x, *b = before.row(y) + part.x;
-        if (std::memcmp(a, b, static_cast<std::size_t>(part.w)) == 0) continue;
-        top = std::min(top, y), bottom = y + 1;
-        int first = 0, last = part.w - 1;
-        while (a[first] == b[first]) ++first;
-        while (a[last] == b[last]) --last;
-        left = std::min(left, part.x + first), right = std::max(right, part.x + last + 1);
-    }
-    if (top >= bottom) return {part.x, part.y, 0, 0};
-    return {left, top, right - left, bottom - top};
-}
-
 // For each of `count` picture pixels and one more, the first of `span` area pixels that shows
 // it (or a later one's, when none does).
 void FirstShowing(std::vector<int>& first, int count, int span) {
@@ -76,11 +60,17 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* befo
             return std::max<long long>(1, surfacePixels * frame.width * frame.height /
                                               std::max(1LL, static_cast<long long>(area_.w) * area_.h));
         };
-        // Drawn: the damage in tight rectangles, each cut down to the pixels that differ from
-        // the frame before. Sent: the same damage in few rectangles over it.
+        // Drawn: of the damage in tight rectangles, in each row the span that differs from the
+        // frame before. Sent: the same damage in few rectangles over it.
         for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kDrawCost))) {
-            const PixelRect changed = Changed(frame, *before, part);
-            if (changed.w > 0) drawPart(frame, changed, colours);
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                const std::uint8_t *a = frame.row(y) + part.x, *b = before->row(y) + part.x;
+                if (std::memcmp(a, b, static_cast<std::size_t>(part.w)) == 0) continue;
+                int first = 0, last = part.w - 1;
+                while (a[first] == b[first]) ++first;
+                while (a[last] == b[last]) --last;
+                drawPart(frame, {part.x + first, y, last - first + 1, 1}, colours);
+            }
         }
         for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kSendCost))) {
             const PixelRect r = toArea(part);

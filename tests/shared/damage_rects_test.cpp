@@ -29,7 +29,9 @@ void ExpectSentOnceInPicture(const Damage& damage, int width, int height, const 
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (damage.covers(x, y)) ASSERT_EQ(sent[y * width + x], 1) << "not sent: " << x << "," << y;
+            if (damage.covers(x, y)) {
+                ASSERT_EQ(sent[y * width + x], 1) << "not sent: " << x << "," << y;
+            }
 }
 
 TEST(DamageRects, EveryDamagedPixelSentOnce) {

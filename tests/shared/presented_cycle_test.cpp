@@ -104,7 +104,9 @@ TEST(PresentedCycle, WhatTheWindowIsSentIsTheWholePictureAtEveryFrame) {
         screen.markChanged();
         screen.offer(*video, now += 1s);
         // Every fourth frame waits to be presented; the others may be dropped for the next.
-        if (i % 4 == 0) ASSERT_TRUE(sent.waitForSerial(i + 1));
+        if (i % 4 == 0) {
+            ASSERT_TRUE(sent.waitForSerial(i + 1));
+        }
     }
     ASSERT_TRUE(sent.waitForSerial(recording.size()));
     screen.stop();
