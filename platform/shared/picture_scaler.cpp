@@ -21,7 +21,7 @@ namespace {
 // What one more rectangle costs, in surface pixels: to draw (a few look-ups and calls), and to
 // send (a request the display answers, where each pixel sent costs it little).
 constexpr long long kDrawCost = 64;
-constexpr long long kSendCost = 16384;
+constexpr long long kSendCost = 4096;
 
 // For each of `count` picture pixels and one more, the first of `span` area pixels that shows
 // it (or a later one's, when none does).
