@@ -1,5 +1,7 @@
 #include "platform/web/canvas_presenter.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "machine/colour_level.h"
@@ -55,16 +57,25 @@ void CanvasPresenter::close() {
 void CanvasPresenter::present(const Frame& frame, const Frame* before) {
     if (frame.width <= 0 || frame.height <= 0) return;
     const std::array<std::uint32_t, 256> colours = ColoursOf(frame.palette, seeThrough_);
-    const bool known = before && drawnSerial_ != 0 && before->serial == drawnSerial_ && colours == drawnColours_;
+    const bool known = before && drawnSerial_ != 0 && before->serial == drawnSerial_ && colours == drawnColours_ &&
+                       before->width == frame.width && before->height == frame.height;
     const std::vector<PixelRect> bands = ChangedRows(frame, known ? before : nullptr);
     drawnSerial_ = frame.serial;
     drawnColours_ = colours;
     if (bands.empty()) return;
+    // The pixels hold the frame drawn before: of a known one, only the damaged tiles of a row.
     for (const PixelRect& band : bands)
         for (int y = band.y; y < band.y + band.h; ++y) {
+            const std::uint64_t tiles = known ? frame.damage.row(y / Damage::kTileHeight) : ~std::uint64_t{0};
             const std::uint8_t* from = frame.row(y);
             std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * frame.width;
-            for (int x = 0; x < frame.width; ++x) to[x] = colours[from[x]];
+            for (std::uint64_t bits = tiles; bits != 0;) {
+                const int first = std::countr_zero(bits);
+                const int end = first + std::countr_one(bits >> first);
+                bits = end >= 64 ? 0 : bits & ~std::uint64_t{0} << end;
+                const int stop = std::min(frame.width, end * Damage::kTileWidth);
+                for (int x = first * Damage::kTileWidth; x < stop; ++x) to[x] = colours[from[x]];
+            }
         }
     page_.put(layer_, rgba_.data(), frame.width, frame.height, bands);
 }

@@ -8,6 +8,8 @@ usage: show_test.py SCENARIO TAVIK_EXE [WINDOW_EXE]
   altf4  Alt+F4 in the window during the intro ends the run as the window's close does: exit 0
   exposed  the intro drawn frame by frame from its damage into a window of 1200x900 is, pixel for
          pixel, the picture drawn whole afresh after the window was made smaller and then 1200x900
+  own    started in a console of its own (as from the Start menu): the farewell stays, the
+         console's title asking for a key, until a key, then exit 0
   cli    --help, /?, --version, a bad option and a Linux-only one, with their exit codes
 """
 import os
@@ -161,6 +163,29 @@ def wine_window(w, exe):
     return window
 
 
+def own_console(work, x, w, terminal, exe, *_):
+    # start gives it a console window of its own, as Windows does for a program started from
+    # Explorer or a shortcut.
+    process = w.start(["start", "/wait", "/unix", exe])
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 30)[0]
+    x.run("xdotool", "windowfocus", "--sync", window)
+    x.run("xdotool", "type", "hello")
+    x.key("Return")
+    wait_until("the pattern cycle", lambda: harness.cycle_frame(x), 40)
+    x.key("x")
+    wait_until("the window gone", lambda: not x.visible_windows("^tavik$"), 10)
+    console = wait_until("the console asking for a key", lambda: x.visible_windows("press a key"), 20)[0]
+    check(process.poll() is None, "the program ended with the farewell in a console that closes with it")
+    x.run("xdotool", "windowfocus", "--sync", console)
+    x.key("space")
+    try:
+        code = process.wait(20)
+    except subprocess.TimeoutExpired:
+        raise TestFailure("a key in its own console did not end it")
+    check(code == 0, f"exit code {code}")
+    print("in a console of its own the farewell stayed until a key; exit code 0")
+
+
 def cli(work, x, w, terminal, exe, *_):
     def run(*args):
         result = w.run([exe, *args])
@@ -182,7 +207,7 @@ def cli(work, x, w, terminal, exe, *_):
     print("--help, --version, a bad option, a bad speed, a Linux-only option and an operand: as on Linux")
 
 
-SCENARIOS = {"show": show, "break": break_in_input, "altf4": alt_f4, "exposed": exposed, "cli": cli}
+SCENARIOS = {"show": show, "break": break_in_input, "altf4": alt_f4, "exposed": exposed, "own": own_console, "cli": cli}
 
 
 def main():
