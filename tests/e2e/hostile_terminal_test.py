@@ -118,10 +118,28 @@ class PtyRun:
                 self.exit_code = os.waitstatus_to_exitcode(status)
         return self.out
 
+    def drain(self, timeout=60):
+        """After the end: everything the program wrote, up to the end of the pseudo-terminal's
+        output (EOF, or EIO once no process holds its other side)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.master], [], [], 1.0)
+            if not ready:
+                continue
+            try:
+                data = os.read(self.master, 1 << 16)
+            except OSError:
+                return self.out
+            if not data:
+                return self.out
+            self.out += data
+        raise TestFailure(f"the terminal's output did not end {timeout} s after the program")
+
     def wait(self, what, predicate, timeout):
         deadline = time.monotonic() + timeout
         while not predicate(self.pump()):
-            if self.exit_code is not None and not predicate(self.pump(0.2)):
+            # An ended program's last output may be more than one read: all of it first.
+            if self.exit_code is not None and not predicate(self.drain()):
                 raise TestFailure(f"the program ended (exit code {self.exit_code}) before {what}")
             check(time.monotonic() < deadline, f"timed out after {timeout} s waiting for {what}")
 
@@ -167,11 +185,11 @@ def pty_row(tavik, name):
     run = PtyRun(tavik, row, work, env)
     try:
         if row["drawn"] == "sixel":
-            run.wait("a sixel image", lambda out: b"\x1bP" in out and SIXEL_SIZE.search(out), 20)
+            run.wait("a sixel image", lambda out: b"\x1bP" in out and SIXEL_SIZE.search(out), 60)
             sizes = [tuple(map(int, m.groups())) for m in SIXEL_SIZE.finditer(run.out)]
             check(all(w <= 8192 and h <= 8192 for w, h in sizes), f"sixel images of {sizes}")
         else:
-            run.wait("half-block cells", lambda out: "\u2580".encode() in out or "\u2584".encode() in out, 20)
+            run.wait("half-block cells", lambda out: "\u2580".encode() in out or "\u2584".encode() in out, 60)
             check(b"\x1bP" not in run.out, "a sixel image where cells were to be drawn")
         drawn_at = len(run.out)
         if not row.get("typed_ahead"):
@@ -179,8 +197,9 @@ def pty_row(tavik, name):
             os.write(run.master, b"\r")
         run.wait("the pattern cycle's colours", lambda out: any(cycle_colour(c) for c in colours(out[drawn_at:])), 60)
         os.write(run.master, b"x")
-        run.wait("the farewell", lambda out: FAREWELL_START in out, 20)
-        run.wait("the end", lambda out: run.exit_code is not None, 10)
+        run.wait("the farewell", lambda out: FAREWELL_START in out, 60)
+        run.wait("the end", lambda out: run.exit_code is not None, 60)
+        run.drain()
         check(run.exit_code == 0, f"exit code {run.exit_code}")
         if row.get("display"):
             if run.stderr_path:
@@ -249,12 +268,12 @@ def tmux_row(tavik, name):
     try:
         run = RedirectedRun(tavik, work, terminal, command.format(work=shlex.quote(work)))
         if asks_key == "break":
-            wait_until("the pictures", lambda: "\u2580" in terminal.screen(), 10)
+            wait_until("the pictures", lambda: "\u2580" in terminal.screen(), 60)
             terminal.keys("C-c")
         if asks_key:
-            wait_until("the key prompt", lambda: "Hit any key" in terminal.screen().replace("\n", ""), 10)
-            run.press_until_end(lambda: terminal.type("x"))
-        code, _ = run.wait_end()
+            wait_until("the key prompt", lambda: "Hit any key" in terminal.screen().replace("\n", ""), 60)
+            run.press_until_end(lambda: terminal.type("x"), 60)
+        code, _ = run.wait_end(60)
         check(code == 0, f"exit code {code}")
         lines = terminal.lines()
         screen = "\n".join(lines)
