@@ -1,8 +1,8 @@
 // The graphics picture on an SDL window's own surface, in the 4:3 picture area with a black
-// border: scaled by nearest neighbour straight into the surface, and only the rows that changed
-// since the frame drawn last converted and sent to the display. No GL texture, no renderer: on
-// Wayland the surface is memory of the program's own, handed over in buffers of its own (see
-// wayland_buffers.h). Main thread only.
+// border: scaled by nearest neighbour straight into the surface, and only the frame's damage
+// converted and sent to the display. No GL texture, no renderer: on Wayland the surface is memory
+// of the program's own, handed over in buffers of its own (see wayland_buffers.h); on a local X
+// server, memory shared with it (x11_shm_picture.h). Main thread only.
 #pragma once
 
 #include <SDL.h>
