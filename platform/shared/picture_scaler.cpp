@@ -17,18 +17,11 @@ void PictureScaler::setSurface(std::uint32_t* pixels, int width, int height, int
     whole_ = true;
 }
 
-namespace {
-
-
-// For each of `count` picture pixels and one more, the first of `span` area pixels that shows
-// it (or a later one's, when none does).
 void FirstShowing(std::vector<int>& first, int count, int span) {
     first.assign(count + 1, span);
-    for (int i = span - 1; i >= 0; --i) first[(2LL * i + 1) * count / (2LL * span)] = i;
+    for (int i = span - 1; i >= 0; --i) first[NearestShown(i, count, span)] = i;
     for (int i = count - 1; i >= 0; --i) first[i] = std::min(first[i], first[i + 1]);
 }
-
-}  // namespace
 
 // The nearest picture pixel of each area pixel, by pixel centres, as a GPU's nearest filter has it.
 void PictureScaler::layOut(int pictureWidth, int pictureHeight) {

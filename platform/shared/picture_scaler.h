@@ -14,6 +14,14 @@
 
 namespace tavik::platform {
 
+// The picture pixel of `count` that area pixel `i` of `span` shows: the nearest by pixel centres.
+constexpr int NearestShown(int i, int count, int span) {
+    return static_cast<int>((2LL * i + 1) * count / (2LL * span));
+}
+// For each of `count` picture pixels and one more, the first of `span` area pixels that shows
+// it (or a later one's, when none does).
+void FirstShowing(std::vector<int>& first, int count, int span);
+
 class PictureScaler {
 public:
     // The surface is `width` x `height` pixels, rows `pitch` bytes apart. Forgets what it holds.

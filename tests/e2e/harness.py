@@ -71,14 +71,15 @@ def clean_environment(display=None):
 class XServer:
     """Xvfb on a display number of its own choosing, as a 1920x1080 desktop."""
 
-    def __init__(self, workdir, width=1920, height=1080):
+    def __init__(self, workdir, width=1920, height=1080, options=()):
+        """options: more of Xvfb's, such as "-extension", "RENDER" to go without one."""
         self.width, self.height = width, height
         self.area = picture_area(width, height)
         size = f"{width}x{height}x24"
         self.log = open(os.path.join(workdir, "xvfb.log"), "w")
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset", *options],
             pass_fds=(write_end,), stdout=self.log, stderr=self.log)
         os.close(write_end)
         number = b""

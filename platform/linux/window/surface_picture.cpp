@@ -23,6 +23,19 @@ bool SurfacePicture::take(SDL_Window* window, std::string& why) {
         surface_ = nullptr;
         return false;
     }
+    whole_ = true;
+    onX11Render_ = !onWayland_ && render_.take(window);
+    if (onX11Render_) {
+        x11_.drop();
+        onX11Shm_ = false;
+        surface_ = nullptr;
+        return true;
+    }
+    return takeSurface(why);
+}
+
+bool SurfacePicture::takeSurface(std::string& why) {
+    SDL_Window* window = window_;
     onX11Shm_ = !onWayland_ && x11_.take(window);
     // One request a picture whatever the rectangles: they may be many and tight.
     scaler_.setRectangleCost(onX11Shm_ ? kClippedRectangleCost : PictureScaler::kRectangleCost);
@@ -43,6 +56,8 @@ bool SurfacePicture::take(SDL_Window* window, std::string& why) {
 
 void SurfacePicture::drop() {
     wayland_.drop();
+    render_.drop();
+    onX11Render_ = false;
     x11_.drop();
     onX11Shm_ = false;
     window_ = nullptr;
@@ -56,6 +71,21 @@ void SurfacePicture::send(const std::vector<SDL_Rect>& rects) {
 }
 
 void SurfacePicture::present(const Frame& frame, const Frame* before) {
+    if (onX11Render_) {
+        std::array<std::uint32_t, 256> colours;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const Rgb6 c = frame.palette[i];
+            colours[i] = std::uint32_t{Level8(c.r)} << 16 | std::uint32_t{Level8(c.g)} << 8 | Level8(c.b);
+        }
+        if (render_.present(frame, whole_ ? nullptr : before, colours, whole_)) {
+            whole_ = false;
+            return;
+        }
+        // The server would not take the picture's memory: scaled here from now on.
+        render_.drop();
+        onX11Render_ = false;
+        if (std::string why; !takeSurface(why)) return;
+    }
     if (!surface_) return;
     std::array<std::uint32_t, 256> colours;
     for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -79,9 +109,14 @@ void SurfacePicture::present(const Frame& frame, const Frame* before) {
 }
 
 void SurfacePicture::redraw(const Frame* frame) {
-    if (!surface_) return;
+    if (!has()) return;
     forget();
     if (frame) return present(*frame, nullptr);
+    if (onX11Render_) {
+        render_.clear();
+        whole_ = false;
+        return;
+    }
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
     send({SDL_Rect{0, 0, surface_->w, surface_->h}});
     whole_ = false;

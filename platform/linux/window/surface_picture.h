@@ -1,8 +1,10 @@
 // The graphics picture on an SDL window's own surface, in the 4:3 picture area with a black
-// border: scaled by nearest neighbour straight into the surface, and only the frame's damage
-// converted and sent to the display. No GL texture, no renderer: on Wayland the surface is memory
-// of the program's own, handed over in buffers of its own (see wayland_buffers.h); on a local X
-// server, memory shared with it (x11_shm_picture.h). Main thread only.
+// border, only the frame's damage converted and sent to the display. On a local X server with
+// Render, the picture goes at its own size and the server scales it (x11_render_picture.h).
+// Elsewhere it is scaled by nearest neighbour straight into the surface. No GL texture, no
+// renderer: on Wayland the surface is memory of the program's own, handed over in buffers of its
+// own (see wayland_buffers.h); on a local X server, memory shared with it (x11_shm_picture.h).
+// Main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/linux/window/wayland_buffers.h"
+#include "platform/linux/window/x11_render_picture.h"
 #include "platform/linux/window/x11_shm_picture.h"
 #include "platform/shared/frame.h"
 #include "platform/shared/picture_scaler.h"
@@ -22,7 +25,9 @@ public:
     // False with the reason when there is none or it is not of 4 bytes a pixel.
     bool take(SDL_Window* window, std::string& why);
     void drop();
-    bool has() const { return surface_ != nullptr; }
+    bool has() const { return surface_ != nullptr || onX11Render_; }
+    // The X server scales the picture (x11_render_picture.h).
+    bool scaledByServer() const { return onX11Render_; }
     int width() const { return surface_ ? surface_->w : 0; }
     int height() const { return surface_ ? surface_->h : 0; }
 
@@ -37,6 +42,8 @@ public:
     void redraw(const Frame* frame);
 
 private:
+    // The surface the program scales into, when the X server does not scale.
+    bool takeSurface(std::string& why);
     // The rectangles of the surface to the display: through SDL, the X server's shared memory,
     // or the Wayland buffers.
     void send(const std::vector<SDL_Rect>& rects);
@@ -44,6 +51,8 @@ private:
     SDL_Window* window_ = nullptr;
     WaylandBuffers wayland_;
     bool onWayland_ = false;
+    X11RenderPicture render_;
+    bool onX11Render_ = false;
     X11ShmPicture x11_;
     bool onX11Shm_ = false;
     SDL_Surface* surface_ = nullptr;

@@ -1,0 +1,246 @@
+#include "platform/linux/window/x11_render_picture.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/shared/damage_rects.h"
+#include "platform/shared/nearest_transform.h"
+#include "platform/shared/picture_scaler.h"
+
+namespace tavik::platform {
+namespace {
+
+bool refused = false;
+int NoteRefusal(Display*, XErrorEvent*) {
+    refused = true;
+    return 0;
+}
+
+bool Local(Display* display) {
+    const char* name = DisplayString(display);
+    return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+// All rectangles go in one request: one costs the server little more than its pixels.
+constexpr long long kRectangleCost = 64;
+
+std::vector<XRectangle> ToX(const std::vector<PixelRect>& rects) {
+    std::vector<XRectangle> out;
+    out.reserve(rects.size());
+    for (const PixelRect& r : rects)
+        if (r.w > 0 && r.h > 0)
+            out.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
+                           static_cast<unsigned short>(r.h)});
+    return out;
+}
+
+}  // namespace
+
+bool X11RenderPicture::take(SDL_Window* window) {
+    drop();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!Local(display) || !XShmQueryExtension(display) || !XRenderQueryExtension(display, &event, &error) ||
+        !XRenderQueryVersion(display, &major, &minor) || (major == 0 && minor < 6))
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return false;
+    // A window larger than any display is left to SDL's surface, and its refusal.
+    if (static_cast<long long>(attributes.width) * attributes.height > 8192LL * 8192) return false;
+    const Visual* visual = attributes.visual;
+    // SDL gives its own windows a DirectColor visual where there is one, its ramps linear.
+    const bool direct = visual->c_class == TrueColor || visual->c_class == DirectColor;
+    if (attributes.depth != 24 || !direct || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF || attributes.width <= 0 || attributes.height <= 0 ||
+        attributes.width > 32767 || attributes.height > 32767)
+        return false;
+    XRenderPictFormat* format = XRenderFindVisualFormat(display, attributes.visual);
+    if (!format) return false;
+    display_ = display;
+    window_ = info.info.x11.window;
+    windowWidth_ = attributes.width;
+    windowHeight_ = attributes.height;
+    area_ = PictureArea(windowWidth_, windowHeight_);
+    windowPicture_ = XRenderCreatePicture(display_, window_, format, 0, nullptr);
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    drawnSerial_ = 0;
+    return true;
+}
+
+void X11RenderPicture::dropPicture() {
+    if (pixmapPicture_) XRenderFreePicture(display_, pixmapPicture_);
+    pixmapPicture_ = 0;
+    if (pixmap_) XFreePixmap(display_, pixmap_);
+    pixmap_ = 0;
+    auto* segment = image_ ? reinterpret_cast<XShmSegmentInfo*>(image_->obdata) : nullptr;
+    if (attached_) {
+        XShmDetach(display_, segment);
+        XSync(display_, False);
+    }
+    attached_ = false;
+    if (memory_) shmdt(memory_);
+    memory_ = nullptr;
+    if (image_) {
+        image_->data = nullptr;  // the shared memory, not Xlib's to free
+        image_->obdata = nullptr;
+        XDestroyImage(image_);
+    }
+    image_ = nullptr;
+    delete segment;
+    width_ = height_ = 0;
+    drawnSerial_ = 0;
+}
+
+void X11RenderPicture::drop() {
+    if (!display_) return;
+    dropPicture();
+    if (gc_) XFreeGC(display_, gc_);
+    gc_ = nullptr;
+    if (windowPicture_) XRenderFreePicture(display_, windowPicture_);
+    windowPicture_ = 0;
+    display_ = nullptr;
+}
+
+// Memory, pixmap and scale for pictures of this size.
+bool X11RenderPicture::size(int width, int height) {
+    if (width == width_ && height == height_) return true;
+    dropPicture();
+    const auto across = NearestTransform(width, area_.w), down = NearestTransform(height, area_.h);
+    XRenderPictFormat* format = XRenderFindStandardFormat(display_, PictStandardRGB24);
+    if (!across || !down || !format) return false;
+    auto* segment = new XShmSegmentInfo{};
+    Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+    image_ = XShmCreateImage(display_, visual, 24, ZPixmap, nullptr, segment, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height));
+    if (!image_ || image_->bits_per_pixel != 32) {
+        delete segment;
+        if (image_) XDestroyImage(image_);
+        image_ = nullptr;
+        return false;
+    }
+    image_->obdata = reinterpret_cast<char*>(segment);
+    const int id = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height, IPC_CREAT | 0600);
+    if (id >= 0) memory_ = shmat(id, nullptr, 0);
+    if (id < 0 || memory_ == reinterpret_cast<void*>(-1)) {
+        memory_ = nullptr;
+        if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+        dropPicture();
+        return false;
+    }
+    segment->shmid = id;
+    segment->shmaddr = image_->data = static_cast<char*>(memory_);
+    segment->readOnly = False;
+    XSync(display_, False);
+    refused = false;
+    const auto previous = XSetErrorHandler(NoteRefusal);
+    attached_ = XShmAttach(display_, segment) != 0;
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    shmctl(id, IPC_RMID, nullptr);  // freed once both sides have let go of it
+    if (!attached_ || refused) {
+        attached_ = false;
+        dropPicture();
+        return false;
+    }
+    pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height), 24);
+    pixmapPicture_ = XRenderCreatePicture(display_, pixmap_, format, 0, nullptr);
+    XRenderSetPictureFilter(display_, pixmapPicture_, const_cast<char*>(FilterNearest), nullptr, 0);
+    XTransform transform{};
+    transform.matrix[0][0] = across->scale;
+    transform.matrix[0][2] = across->offset;
+    transform.matrix[1][1] = down->scale;
+    transform.matrix[1][2] = down->offset;
+    transform.matrix[2][2] = XDoubleToFixed(1);
+    XRenderSetPictureTransform(display_, pixmapPicture_, &transform);
+    FirstShowing(firstColumn_, width, area_.w);
+    FirstShowing(firstRow_, height, area_.h);
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+void X11RenderPicture::upload(const Frame& frame, const std::vector<PixelRect>& parts,
+                              const std::array<std::uint32_t, 256>& colours) {
+    for (const PixelRect& part : parts)
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const std::uint8_t* source = frame.row(y);
+            auto* row = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
+            for (int x = part.x; x < part.x + part.w; ++x) row[x] = colours[source[x]];
+        }
+}
+
+void X11RenderPicture::fill() {
+    XRenderPictureAttributes none{};
+    none.clip_mask = None;
+    XRenderChangePicture(display_, windowPicture_, CPClipMask, &none);
+    const XRenderColor black{0, 0, 0, 0xFFFF};
+    XRenderFillRectangle(display_, PictOpSrc, windowPicture_, &black, 0, 0, static_cast<unsigned>(windowWidth_),
+                         static_cast<unsigned>(windowHeight_));
+}
+
+void X11RenderPicture::clear() {
+    if (!display_) return;
+    fill();
+    XSync(display_, False);
+    drawnSerial_ = 0;
+}
+
+bool X11RenderPicture::present(const Frame& frame, const Frame* before, const std::array<std::uint32_t, 256>& colours,
+                               bool whole) {
+    if (!display_ || frame.width <= 0 || frame.height <= 0) return true;
+    if (frame.width != width_ || frame.height != height_) whole = true;
+    if (!size(frame.width, frame.height)) return false;
+    const bool same = frame.serial != 0 && frame.serial == drawnSerial_;
+    const bool known = same || (before && before->serial != 0 && before->serial == drawnSerial_);
+    const bool all = whole || !known || colours != drawnColours_;
+    if (!all && same) return true;
+    std::vector<PixelRect> parts;
+    if (all) {
+        parts.push_back({0, 0, frame.width, frame.height});
+    } else {
+        parts = DamageRects(frame.damage, frame.width, frame.height, kRectangleCost);
+        if (parts.empty()) return true;
+    }
+    upload(frame, parts, colours);
+    std::vector<PixelRect> shown;
+    PixelRect box{windowWidth_, windowHeight_, 0, 0};
+    int right = 0, bottom = 0;
+    for (const PixelRect& p : parts) {
+        const int left = firstColumn_[p.x], top = firstRow_[p.y];
+        const PixelRect r{area_.x + left, area_.y + top, firstColumn_[p.x + p.w] - left, firstRow_[p.y + p.h] - top};
+        if (r.w <= 0 || r.h <= 0) continue;
+        shown.push_back(r);
+        box.x = std::min(box.x, r.x), box.y = std::min(box.y, r.y);
+        right = std::max(right, r.x + r.w), bottom = std::max(bottom, r.y + r.h);
+    }
+    const std::vector<XRectangle> clip = ToX(parts);
+    XSetClipRectangles(display_, gc_, 0, 0, const_cast<XRectangle*>(clip.data()), static_cast<int>(clip.size()), Unsorted);
+    XShmPutImage(display_, pixmap_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                 False);
+    if (whole) fill();
+    if (!shown.empty()) {
+        std::vector<XRectangle> windowClip = ToX(shown);
+        XRenderSetPictureClipRectangles(display_, windowPicture_, 0, 0, windowClip.data(),
+                                        static_cast<int>(windowClip.size()));
+        XRenderComposite(display_, PictOpSrc, pixmapPicture_, None, windowPicture_, box.x - area_.x, box.y - area_.y, 0,
+                         0, box.x, box.y, static_cast<unsigned>(right - box.x), static_cast<unsigned>(bottom - box.y));
+    }
+    // The next picture is written into the same memory: the server must have read this one.
+    XSync(display_, False);
+    drawnSerial_ = frame.serial;
+    drawnColours_ = colours;
+    return true;
+}
+
+}  // namespace tavik::platform
