@@ -23,6 +23,9 @@ struct PcKey {
     friend bool operator==(PcKey, PcKey) = default;
 };
 inline constexpr PcKey kCtrlBreak{0, 0};
+// A character typed that the code page has not: a key to whatever polls for one, and, like any
+// extended key it does not know, a bell to the line input. No PC key has this scan code.
+inline constexpr PcKey kUnshownCharacter{0, 0xFF};
 
 struct ClockReading {
     int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
@@ -75,6 +78,8 @@ public:
     // One line of redirected standard input, without its line end and cut to
     // kLongestInputLine bytes; nullopt at its end before a line is complete.
     virtual std::optional<std::string> readInputLine() = 0;
+    // Whether the last readInputLine() ended for a Ctrl+C typed meanwhile, not at the end.
+    virtual bool inputLineBroken() { return false; }
     virtual void writeOutput(std::string_view bytes) = 0;
     // The system's own handling of Ctrl+C / Ctrl+Break: off for the run, on again at its end.
     virtual void setSystemBreakHandling(bool on) = 0;

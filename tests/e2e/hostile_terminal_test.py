@@ -23,6 +23,7 @@ import resource
 import select
 import shlex
 import shutil
+import signal
 import struct
 import sys
 import termios
@@ -42,7 +43,10 @@ NO_DISPLAY_99 = b"tavik: cannot open the graphics window: there is no display 99
 
 # name: (answers to the cell-size and attributes queries (None: none), how the picture is drawn,
 # what is typed before the start, the arguments, whether an X display is there, the address
-# space allowed (MB; None: no limit), the window size in cells (COLUMNS x ROWS unless given)).
+# space allowed (MB; None: no limit), the window size in cells (COLUMNS x ROWS unless given),
+# the key that ends the cycle ("x" unless given), the locale, a sequence of the terminal's own
+# sent in the cycle in two parts, and the stage where the terminal hangs up instead, the run's
+# SIGHUP ignored as nohup does).
 PTY_ROWS = {
     "sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel"),
     "huge-cell": dict(cell=b"\x1b[6;99999;99999t", attributes=VT340, drawn="cells", memory=2048),
@@ -58,6 +62,26 @@ PTY_ROWS = {
                           display=True),
     "no-display-99-stderr-file": dict(cell=None, attributes=VT220, drawn="cells",
                                       args=["--display-index", "99"], display=True, stderr_file=True),
+    # The answer in the form of a terminal that says it is level 1 but draws sixel.
+    "level-1-sixel": dict(cell=b"\x1b[6;16;8t", attributes=b"\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c", drawn="sixel"),
+    # Letters the code page cannot show end the cycle as any other.
+    "cyrillic-key": dict(cell=None, attributes=VT220, drawn="cells", end_key="\u0436".encode()),
+    "euro-key": dict(cell=None, attributes=VT220, drawn="cells", end_key="\u20ac".encode()),
+    "cjk-key": dict(cell=None, attributes=VT220, drawn="cells", end_key="\u4e2d".encode()),
+    "emoji-key": dict(cell=None, attributes=VT220, drawn="cells", end_key="\U0001f600".encode()),
+    # Esc alone, which waits a moment for a sequence's rest.
+    "esc-key": dict(cell=None, attributes=VT220, drawn="cells", end_key=b"\x1b"),
+    # A single-byte locale: its byte is one key, with nothing more to wait for.
+    "latin-1-key": dict(cell=None, attributes=VT220, drawn="cells", end_key=b"\xe9", locale="en_US.ISO-8859-1"),
+    "latin-1-key-ff": dict(cell=None, attributes=VT220, drawn="cells", end_key=b"\xff", locale="en_US.ISO-8859-1"),
+    # The terminal's own sequences, split across two reads: no key.
+    "split-attributes-answer": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b[?62;1;", b"2;6c")),
+    "split-cell-size-answer": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b[6;1", b"6;8t")),
+    "split-mouse-report": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b[<0;1", b"2;5M")),
+    "split-after-escape": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b", b"[?62;1;2;6c")),
+    # The terminal hangs up under a run that ignores SIGHUP: the end, at every stage.
+    "hangup-in-intro-line": dict(cell=None, attributes=VT220, drawn="cells", hangup="line"),
+    "hangup-in-cycle": dict(cell=None, attributes=VT220, drawn="cells", hangup="cycle"),
 }
 COLUMNS, ROWS = 100, 30
 
@@ -79,6 +103,8 @@ class PtyRun:
             if row.get("memory"):
                 limit = row["memory"] << 20
                 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+            if row.get("hangup"):
+                signal.signal(signal.SIGHUP, signal.SIG_IGN)
             os.execve(tavik, [tavik, *row.get("args", [])], env)
         os.close(go_read)
         columns, rows = row.get("size", (COLUMNS, ROWS))
@@ -136,6 +162,23 @@ class PtyRun:
             check(self.exit_code is None, f"the program ended (exit code {self.exit_code}) in the intro")
             check(time.monotonic() < deadline, "the intro did not stop drawing")
 
+    def unread(self):
+        """Bytes sent to the program that it has not read yet: its side's input queue."""
+        # The program's side, by its standard input (it runs by now); none once it has ended.
+        try:
+            slave = os.open(os.readlink(f"/proc/{self.pid}/fd/0"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return 0
+        try:
+            return struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(slave)
+
+    def hang_up(self):
+        """As a terminal that goes away: the program's side hangs up."""
+        os.close(self.master)
+        self.master = None
+
     def kill(self):
         if self.exit_code is None:
             try:
@@ -143,7 +186,38 @@ class PtyRun:
                 os.waitpid(self.pid, 0)
             except (ProcessLookupError, ChildProcessError):
                 pass
-        os.close(self.master)
+        if self.master is not None:
+            os.close(self.master)
+
+
+def sent_in_two(run, first, rest):
+    """A sequence in two reads: the second part once the program has read the first, 150 ms
+    later; then the cycle still draws for a while after it has read that too (pictures of the
+    cycle well after the farewell would have come)."""
+    os.write(run.master, first)
+    run.wait("the first part read", lambda out: run.unread() == 0, 10)
+    time.sleep(0.15)
+    os.write(run.master, rest)
+    run.wait("the second part read", lambda out: run.unread() == 0, 10)
+    after = len(run.out)
+    run.wait("the cycle drawn on", lambda out: sum(cycle_colour(c) for c in colours(out[after:])) >= 2000
+             or FAREWELL_START in out[after:], 30)
+    print(f"{sum(cycle_colour(c) for c in colours(run.out[after:]))} cycle colours after the sequence")
+    check(FAREWELL_START not in run.out[after:], "the sequence ended the cycle as keys")
+
+
+def hung_up(run, name):
+    """The terminal hangs up; the run ends by itself, with 0."""
+    run.hang_up()
+    deadline = time.monotonic() + 20
+    while run.exit_code is None:
+        check(time.monotonic() < deadline, "still running 20 s after the hangup")
+        time.sleep(0.05)
+        pid, status = os.waitpid(run.pid, os.WNOHANG)
+        if pid:
+            run.exit_code = os.waitstatus_to_exitcode(status)
+    check(run.exit_code == 0, f"exit code {run.exit_code} after the hangup")
+    print(f"{name}: ended with 0 after the hangup")
 
 
 def cycle_colour(rgb):
@@ -162,24 +236,36 @@ def pty_row(tavik, name):
     work = workdir("hostile")
     x = XServer(work) if row.get("display") else None
     env = clean_environment(x.display if x else None)
-    env.update(TERM="xterm-256color", COLORTERM="truecolor", LANG="C.UTF-8")
+    env.update(TERM="xterm-256color", COLORTERM="truecolor", LANG=row.get("locale", "C.UTF-8"))
     env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
     run = PtyRun(tavik, row, work, env)
     try:
         if row["drawn"] == "sixel":
             run.wait("a sixel image", lambda out: b"\x1bP" in out and SIXEL_SIZE.search(out), 20)
             sizes = [tuple(map(int, m.groups())) for m in SIXEL_SIZE.finditer(run.out)]
             check(all(w <= 8192 and h <= 8192 for w, h in sizes), f"sixel images of {sizes}")
-        else:
+        elif row.get("locale", "").endswith("UTF-8") or "locale" not in row:
             run.wait("half-block cells", lambda out: "\u2580".encode() in out or "\u2584".encode() in out, 20)
             check(b"\x1bP" not in run.out, "a sixel image where cells were to be drawn")
+        else:  # no half blocks in the character set: coloured spaces
+            run.wait("coloured cells", lambda out: len(colours(out)) > 100, 20)
+            check(b"\x1bP" not in run.out and not re.search(rb"[\x80-\xff]", run.out), "not plain cells")
         drawn_at = len(run.out)
         if not row.get("typed_ahead"):
             run.quiet_for(1.0, 60)
+            if row.get("hangup") == "line":
+                return hung_up(run, name)
             os.write(run.master, b"\r")
         run.wait("the pattern cycle's colours", lambda out: any(cycle_colour(c) for c in colours(out[drawn_at:])), 60)
-        os.write(run.master, b"x")
+        if row.get("hangup") == "cycle":
+            return hung_up(run, name)
+        if row.get("split"):
+            sent_in_two(run, *row["split"])
+        ended_at = len(run.out)
+        os.write(run.master, row.get("end_key", b"x"))
         run.wait("the farewell", lambda out: FAREWELL_START in out, 20)
+        check(FAREWELL_START not in run.out[:ended_at], "the farewell came before the key")
         run.wait("the end", lambda out: run.exit_code is not None, 10)
         check(run.exit_code == 0, f"exit code {run.exit_code}")
         if row.get("display"):
