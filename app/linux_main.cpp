@@ -63,6 +63,16 @@ int main(int argc, char** argv) {
                 platform::HostSettings{.speed = options.speed, .screenSaver = true});
             backend->run([&] { return RunProgram(CycleDriver, *backend); });
         }
+        if (options.saver) {
+            // The screen saver for an idle daemon: the cycle alone in a window of its own.
+            auto backend = platform::OpenHostBackend(
+                [&](platform::KeyQueue& keys, platform::TerminalDevice*) {
+                    return std::make_unique<platform::WindowPresenter>(keys, options.displayIndex,
+                                                                       platform::WindowUse::Saver);
+                },
+                platform::HostSettings{.speed = options.speed, .screenSaver = true});
+            backend->run([&] { return RunProgram(CycleDriver, *backend); });
+        }
         // The screens: for the graphics modes the window, else (or when asked) the terminal; the
         // terminal for the text mode.
         auto backend = platform::OpenHostBackend(

@@ -58,6 +58,7 @@ constexpr std::array kOptions{
     OptionSpec{"speed", true, ApplySpeed},
     OptionSpec{"window-id", true, ApplyWindowId},
     OptionSpec{"root", false, ApplyRoot},
+    OptionSpec{"saver", false, [](Options& o, std::string_view) { o.saver = true; return std::string{}; }},
     OptionSpec{"display-index", true, ApplyDisplayIndex},
 };
 
@@ -90,6 +91,19 @@ std::size_t PrintableSequence(std::string_view s) {
     const std::uint32_t smallest[] = {0, 0, 0xA0, 0x800, 0x10000};
     if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
     return length;
+}
+
+// What follows the dashes of a long option: `--name`, the short forms' long names (`-h`), and
+// the single-dash forms of the options every hack of a screen-saver daemon takes, since users
+// copy a hack's command line from the others. Empty for anything else.
+std::string_view LongOptionBody(std::string_view arg) {
+    if (arg.starts_with("--")) return arg.substr(2);
+    if (arg == "-h") return "help";
+    for (std::string_view hacks : {"root", "window-id"}) {
+        const std::string_view body = arg.substr(1);
+        if (body.starts_with(hacks) && (body.size() == hacks.size() || body[hacks.size()] == '=')) return body;
+    }
+    return {};
 }
 
 }  // namespace
@@ -147,11 +161,12 @@ Options ParseOptions(std::span<const std::string_view> args) {
         if (operandsOnly || !arg.starts_with("-") || arg == "-") {
             return Refused(BadUsage("unexpected argument " + Quoted(arg)));
         }
-        if (!arg.starts_with("--")) return Refused(BadUsage("unknown option " + Quoted(arg)));
-        const std::string_view body = arg.substr(2);
+        const std::string_view body = LongOptionBody(arg);
+        if (body.empty()) return Refused(BadUsage("unknown option " + Quoted(arg)));
         const std::size_t equals = body.find('=');
         const std::string_view name = body.substr(0, equals);
-        const std::string_view flag = arg.substr(0, 2 + name.size());
+        const std::size_t dashes = arg.starts_with("--") ? 2 : 1;
+        const std::string_view flag = arg.substr(0, std::min(arg.size(), dashes + name.size()));
         const auto entry = std::find_if(kOptions.begin(), kOptions.end(),
                                        [&](const OptionSpec& s) { return s.name == name; });
         if (entry == kOptions.end()) return Refused(BadUsage("unknown option " + Quoted(arg)));
@@ -172,17 +187,22 @@ Options ParseOptions(std::span<const std::string_view> args) {
         }
         if (options.action == Action::Help || options.action == Action::Version) return options;
     }
+    // The saver's window is its own: it draws into no other, and nowhere but in a window.
+    if (options.saver && (options.windowId || options.root || options.inTerminal)) {
+        const char* other = options.windowId ? "--window-id" : options.root ? "--root" : "--in-terminal";
+        return Refused(BadUsage(std::string("--saver and ") + other + " cannot go together"));
+    }
     return options;
 }
 
 std::string VersionText() { return "tavik " TAVIK_VERSION "\n"; }
 
 std::string UsageText() {
-    return "Usage: tavik [OPTION]\n"
-           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome text\n"
-           "waits for a line of input ended by Enter (what you type is invisible); then random\n"
-           "dots, lines, fans, bursts, boxes and circles are drawn for ever, until a key ends the\n"
-           "show with a farewell text in the terminal.\n"
+    return "Usage: tavik [OPTION]...\n"
+           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome\n"
+           "text waits for a line of input ended by Enter (what you type is invisible);\n"
+           "then random dots, lines, fans, bursts, boxes and circles are drawn for ever,\n"
+           "until a key ends the show with a farewell text in the terminal.\n"
            "\n"
            "Keys:\n"
            "  Enter          in the intro: goes on to the pattern cycle\n"
@@ -190,18 +210,24 @@ std::string UsageText() {
            "  any other key  in the pattern cycle: ends the show\n"
            "\n"
            "Options:\n"
-           "  --help         print this help and exit\n"
+           "  -h, --help     print this help and exit\n"
            "  --version      print the version and exit\n"
-           "  --speed F      draw F times as fast as the old display adapter (" + SpeedRange() + ",\n"
-           "                 default 1), or --speed max: as fast as the machine can\n"
+           "  --speed F      draw F times as fast as the old display adapter\n"
+           "                 (" + SpeedRange() + ", default 1), or --speed max: as fast as it can\n"
            "  --display-index N  the window on display N (from 0) and the other displays\n"
            "                 black; default: the primary display\n"
            "  --in-terminal  draw the pictures in the terminal even when a display is there\n"
            "\n"
-           "As a screen saver, the pattern cycle alone, until a signal or the window's end:\n"
-           "  --window-id ID draw into the X window ID (decimal or 0x hex)\n"
-           "  --root         draw into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
+           "As a screen saver, the pattern cycle alone:\n"
+           "  --saver        in a full-screen window of its own on every display, until a\n"
+           "                 key, a click, the wheel or a move of the pointer: for idle\n"
+           "                 daemons (swayidle, hypridle, xautolock, xss-lock); it does not\n"
+           "                 lock the screen\n"
+           "  --window-id ID into the X window ID (decimal or 0x hex), until a signal or\n"
+           "                 the window's end\n"
+           "  --root         into the window in XSCREENSAVER_WINDOW, as a screen-saver\n"
            "                 daemon gives it, else into the root window; --window-id wins\n"
+           "                 (-root and -window-id, as other hacks take them, are the same)\n"
            "\n"
            "Exit status: 0, also after a run-time error report; 1 when the program cannot\n"
            "start (such as too few open files) or the screen saver's window cannot be drawn\n"
@@ -210,11 +236,11 @@ std::string UsageText() {
 }
 
 std::string WindowsUsageText() {
-    return "Usage: tavik [OPTION]\n"
-           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome text\n"
-           "waits for a line of input ended by Enter (what you type is invisible); then random\n"
-           "dots, lines, fans, bursts, boxes and circles are drawn for ever, until a key ends the\n"
-           "show with a farewell text in the console.\n"
+    return "Usage: tavik [OPTION]...\n"
+           "A screen saver from the early 1990s PC. An intro of two red bars and a welcome\n"
+           "text waits for a line of input ended by Enter (what you type is invisible);\n"
+           "then random dots, lines, fans, bursts, boxes and circles are drawn for ever,\n"
+           "until a key ends the show with a farewell text in the console.\n"
            "\n"
            "Keys:\n"
            "  Enter          in the intro: goes on to the pattern cycle\n"
@@ -222,10 +248,10 @@ std::string WindowsUsageText() {
            "  any other key  in the pattern cycle: ends the show\n"
            "\n"
            "Options:\n"
-           "  --help         print this help and exit\n"
+           "  -h, --help     print this help and exit\n"
            "  --version      print the version and exit\n"
-           "  --speed F      draw F times as fast as the old display adapter (0.25 to 16,\n"
-           "                 default 1), or --speed max: as fast as the machine can\n"
+           "  --speed F      draw F times as fast as the old display adapter\n"
+           "                 (" + SpeedRange() + ", default 1), or --speed max: as fast as it can\n"
            "\n"
            "As the screen saver: tavik.scr (/s, /p HWND, /c), which Windows' screen-saver\n"
            "settings list once it is installed.\n"
@@ -234,7 +260,8 @@ std::string WindowsUsageText() {
 }
 
 std::string RefusedOnWindows(const Options& options) {
-    const char* option = options.inTerminal ? "--in-terminal"
+    const char* option = options.saver        ? "--saver"
+                         : options.inTerminal ? "--in-terminal"
                          : options.windowId ? "--window-id"
                          : options.root     ? "--root"
                          : options.displayIndex >= 0 ? "--display-index"

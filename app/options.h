@@ -25,6 +25,8 @@ struct Options {
     // --window-id wins over --root: the settings dialog's preview adds it to the daemon's command.
     std::optional<std::uint32_t> windowId;  // --window-id
     bool root = false;                       // --root
+    // --saver: the pattern cycle alone in a full-screen window of its own, ended by any input.
+    bool saver = false;
     int displayIndex = -1;                   // --display-index: the window's display; -1 the primary
 };
 
@@ -52,5 +54,7 @@ std::string VersionText();
 inline constexpr int kBadUsageExit = 2;
 // The machine does not give what the run needs, such as descriptors to open.
 inline constexpr int kCannotStartExit = 1;
+// --help or --version could not be written (a full disk, a closed pipe).
+inline constexpr int kCannotWriteExit = 1;
 
 }  // namespace tavik::app

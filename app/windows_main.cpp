@@ -13,7 +13,13 @@
 int main(int argc, char** argv) {
     using namespace tavik;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    app::Options options = app::ParseOptions(args);
+    // Windows' own way to ask a program for its help.
+    app::Options options;
+    if (args.size() == 1 && args[0] == "/?") {
+        options.action = app::Action::Help;
+    } else {
+        options = app::ParseOptions(args);
+    }
     if (options.action == app::Action::Show) {
         if (std::string refused = app::RefusedOnWindows(options); !refused.empty()) {
             options.action = app::Action::BadUsage;

@@ -76,8 +76,8 @@ struct SdlTarget {
         surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 8, SDL_PIXELFORMAT_INDEX8);
         palette = SDL_AllocPalette(16);
         for (int i = 0; i < 16; ++i) {
-            const platform::Rgb6 c = Pass().palette[i];
-            colours[i] = {platform::Level8(c.r), platform::Level8(c.g), platform::Level8(c.b), 255};
+            const machine::Rgb6 c = Pass().palette[i];
+            colours[i] = {machine::Level8(c.r), machine::Level8(c.g), machine::Level8(c.b), 255};
         }
         SDL_SetPaletteColors(palette, colours, 0, 16);
         SDL_SetSurfacePalette(surface, palette);

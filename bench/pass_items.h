@@ -33,7 +33,7 @@ inline constexpr long kPollsPerPass = 10900 + 3000 + 4 * 3000 + 1000 + 5000 + 20
 // palette its shuffle set.
 struct PassItems {
     std::vector<Phase> phases;
-    platform::Rgb6 palette[16]{};
+    machine::Rgb6 palette[16]{};
     long items() const {
         long n = 0;
         for (const auto& p : phases) n += p.items;
@@ -41,7 +41,7 @@ struct PassItems {
     }
 };
 
-inline platform::Rgb6 Channels(int value) {
+inline machine::Rgb6 Channels(int value) {
     return {static_cast<std::uint8_t>(value & 63), static_cast<std::uint8_t>(value >> 8 & 63),
             static_cast<std::uint8_t>(value >> 16 & 63)};
 }

@@ -34,10 +34,10 @@ namespace tavik::bench {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::SteadyTime;
+using machine::SteadyTime;
 
 // Time moves only when the pace sleeps: to the deadline, at once.
-class JumpingTimer final : public platform::PaceTimer {
+class JumpingTimer final : public machine::PaceTimer {
 public:
     SteadyTime now() override { return now_; }
     void sleepUntil(SteadyTime when) override { now_ = std::max(now_, when); }
@@ -57,15 +57,15 @@ double ThreadCpuSeconds() {
 // second, with the seconds since the switch.
 class SampledPass : public testing::ForwardingBackend {
 public:
-    using Sample = std::function<void(const platform::VideoMemory&, double seconds)>;
+    using Sample = std::function<void(const machine::VideoMemory&, double seconds)>;
 
     SampledPass(platform::HeadlessOptions options, int hertz, Sample sample)
         : ForwardingBackend(std::move(options)), period_(1'000'000'000 / hertz), sample_(std::move(sample)),
           pace_(timer_, [this](SteadyTime now) { return due(now); }) {}
 
-    void switchMode(platform::DisplayMode mode) override {
+    void switchMode(machine::DisplayMode mode) override {
         ForwardingBackend::switchMode(mode);
-        if (mode == platform::DisplayMode::Graphics640 && !started_) {
+        if (mode == machine::DisplayMode::Graphics640 && !started_) {
             started_ = true;
             start_ = next_ = pace_.modelled();
         }
@@ -106,7 +106,7 @@ private:
     std::chrono::nanoseconds period_;
     Sample sample_;
     JumpingTimer timer_;
-    platform::AdapterPace pace_;
+    machine::AdapterPace pace_;
     bool started_ = false, ended_ = false;
     SteadyTime start_{}, next_{};
 };
@@ -128,7 +128,7 @@ struct Figures {
 };
 
 // The sample and its modelled time in seconds since the cycle's start.
-using Encode = std::function<std::size_t(const platform::VideoMemory&, double seconds)>;
+using Encode = std::function<std::size_t(const machine::VideoMemory&, double seconds)>;
 
 void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder, int hertz) {
     for (auto _ : state) {
@@ -141,7 +141,7 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
         std::string output;
         options.output = &output;
         std::uint64_t copies = 0;
-        SampledPass pass(options, hertz, [&](const platform::VideoMemory& video, double seconds) {
+        SampledPass pass(options, hertz, [&](const machine::VideoMemory& video, double seconds) {
             const double before = ThreadCpuSeconds();
             const std::uint64_t copiesBefore = PictureCopies();
             const std::size_t bytes = encode(video, seconds);
@@ -170,7 +170,7 @@ void RunPass(benchmark::State& state, const std::function<Encode()>& makeEncoder
 // into the next of its frames, numbered, with the frame before.
 class Frames {
 public:
-    std::pair<const platform::Frame*, const platform::Frame*> take(const platform::VideoMemory& video) {
+    std::pair<const platform::Frame*, const platform::Frame*> take(const machine::VideoMemory& video) {
         std::swap(now_, before_);
         now_->copyFrom(video);
         now_->serial = ++serial_;
@@ -186,7 +186,7 @@ private:
 Encode HalfBlocks(int columns, int rows, platform::ColourDepth depth) {
     auto shown = std::make_shared<platform::CellGrid>();
     auto frames = std::make_shared<Frames>();
-    return [=](const platform::VideoMemory& video, double) {
+    return [=](const machine::VideoMemory& video, double) {
         platform::CellGrid now = platform::MakeCellGrid(*frames->take(video).first, columns, rows);
         const std::size_t bytes = platform::CellUpdate(*shown, now, depth).size();
         *shown = std::move(now);
@@ -200,8 +200,8 @@ Encode Sixel(platform::TerminalPixels terminal) {
     auto frames = std::make_shared<Frames>();
     auto budget = std::make_shared<platform::ByteBudget>(platform::kSixelBytesPerSecond, platform::kSixelBurst);
     auto waiting = std::make_shared<std::size_t>(0);
-    return [=](const platform::VideoMemory& video, double seconds) -> std::size_t {
-        const platform::SteadyTime now{std::chrono::duration_cast<platform::SteadyTime::duration>(
+    return [=](const machine::VideoMemory& video, double seconds) -> std::size_t {
+        const machine::SteadyTime now{std::chrono::duration_cast<machine::SteadyTime::duration>(
             std::chrono::duration<double>(seconds + 1))};
         const auto [frame, before] = frames->take(video);
         if (*waiting == 0) *waiting = picture->update(*frame, before, terminal).size();

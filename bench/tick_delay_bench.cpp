@@ -23,7 +23,7 @@ namespace tavik {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kTickMs = 1000.0 / platform::kTicksPerSecond;
+constexpr double kTickMs = 1000.0 / machine::kTicksPerSecond;
 
 // `body` as the program on the headless machine with the host's clocks, calibration forgotten.
 void RunOnRealClock(const std::function<void()>& body, platform::HeadlessOptions options = {}) {

@@ -18,7 +18,7 @@ if(CMAKE_STRIP)
     endif()")
 endif()
 
-# The manual page and the changelog gzipped as Debian expects (-n: no name or time stamp, so
+# The manual page, the changelog and the README (over 4 KB) gzipped as Debian expects (-n: no name or time stamp, so
 # the package is the same for the same sources); man finds a .gz page everywhere.
 find_program(TAVIK_GZIP gzip)
 set(compressed)
@@ -40,17 +40,35 @@ function(tavik_gzipped source var)
 endfunction()
 tavik_gzipped(${PROJECT_SOURCE_DIR}/man/tavik.6 man_page)
 tavik_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog changelog)
+tavik_gzipped(${PROJECT_SOURCE_DIR}/README.md readme)
 add_custom_target(tavik_compressed_docs ALL DEPENDS ${compressed})
 
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}
+install(FILES ${readme} ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # For the screen-saver daemon: its description of the hack where Debian's xscreensaver reads
-# them, the desktop entry that other daemons read, and the program in the daemon's hacks folder,
-# as a relative link so that it holds under any prefix.
+# them, and the program in the daemon's hacks folder, as a relative link so that it holds under
+# any prefix.
 install(FILES ${PROJECT_SOURCE_DIR}/data/tavik.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(FILES ${PROJECT_SOURCE_DIR}/data/tavik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+
+# The desktop entries, written at install time so that they name the program where this install
+# puts it (the prefix of `cmake --install --prefix`, /usr for the package): the menu's, which
+# starts the whole show with no terminal, with its icon, and the one screen-saver daemons read.
+# The AppStream metainfo lists the program in software centres.
+function(tavik_install_entry template folder)
+  install(CODE "
+    set(PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${TAVIK_INSTALL_GAMESDIR}/tavik\")
+    set(HACK \"\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/tavik\")
+    set(entry \"\${CMAKE_INSTALL_PREFIX}/${folder}/tavik.desktop\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${entry}\")
+    configure_file(\"${template}\" \"\$ENV{DESTDIR}\${entry}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")")
+endfunction()
+tavik_install_entry(${PROJECT_SOURCE_DIR}/data/tavik-menu.desktop ${CMAKE_INSTALL_DATADIR}/applications)
+tavik_install_entry(${PROJECT_SOURCE_DIR}/data/tavik.desktop ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+install(FILES ${PROJECT_SOURCE_DIR}/data/example.tavik.Tavik.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/data/tavik.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(CODE "
   set(hacks \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver\")
   file(MAKE_DIRECTORY \"\${hacks}\")

@@ -20,7 +20,7 @@ namespace tavik::fuzz {
 // The adapter memory holds 640x480 bytes for every mode: a write past the current mode's
 // screen stays inside it, out of the sanitizers' sight, so look for one here. The cursor
 // stays on the grid (its column may stand one past the last).
-inline void CheckVideo(const platform::VideoMemory& v) {
+inline void CheckVideo(const machine::VideoMemory& v) {
     static const decltype(v.pixels) zeros{};
     const std::size_t used = static_cast<std::size_t>(v.width) * v.height;
     FUZZ_CHECK(std::memcmp(v.pixels.data() + used, zeros.data(), zeros.size() - used) == 0);

@@ -9,7 +9,7 @@
 
 #include "machine/steady_time.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
@@ -42,20 +42,31 @@ public:
 // real time by a sleep's worth, sleeps until the absolute deadline where the model stands.
 // Deadlines come from the sum of the costs, never from the time a sleep woke up, so late wake-ups
 // do not add up. Owed time under a sleep's worth is kept for the next call.
+//
+// With a display that wants pictures (WhileWaiting gives the time of the next), the model may run
+// ahead of real time until that picture is due: the show then sleeps once a picture, not once a
+// sleep's worth.
 class AdapterPace {
 public:
     // Called while the pace waits, before each sleep, with the time then: present and pump
-    // events there. Returns when it wants to be called again; a time not after `now` means no wish.
+    // events there. Returns when it wants to be called again (the next picture); a time not
+    // after `now`, or SteadyTime::max(), means no wish.
     using WhileWaiting = std::function<SteadyTime(SteadyTime now)>;
 
-    // The least owed time worth a sleep: few wake-ups, and still well under a display refresh.
+    // The least owed time worth a sleep, where no picture is wanted.
     static constexpr Nanoseconds kLeastSleep{2'000'000};
     // Real time further ahead of the model than this was idle (waiting for a key, start-up):
     // the model starts again from now instead of racing to catch up.
     static constexpr Nanoseconds kMostLag{50'000'000};
+    // The model runs no further ahead of real time than this, whatever the display's wish.
+    static constexpr Nanoseconds kMostAhead{50'000'000};
+    // Unpaced (infinite speed) but bounded: the drawing a picture may take before the show
+    // sleeps until the next one, so that a screen saver's `max` does not keep a core busy.
+    static constexpr Nanoseconds kBoundedDrawing{1'000'000};
 
     // `speed` divides every cost: 2 draws twice as fast as the adapter did (as --speed allows).
-    explicit AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting = {}, double speed = 1.0);
+    // An infinite speed draws unpaced: without pause, or `bounded`, kBoundedDrawing a picture.
+    explicit AdapterPace(PaceTimer& timer, WhileWaiting whileWaiting = {}, double speed = 1.0, bool bounded = false);
 
     void pixelsWritten(std::uint32_t pixels);
     void screenCleared();
@@ -69,13 +80,18 @@ public:
 private:
     void charge(Nanoseconds cost);
     void waitUntil(SteadyTime deadline, SteadyTime now);
+    // Unpaced and bounded: sleeps to the next picture once this one's drawing is used up.
+    void bound();
 
     PaceTimer& timer_;
     WhileWaiting whileWaiting_;
     double speed_;
+    bool bounded_;
     bool started_ = false;
     SteadyTime modelled_{};
     Nanoseconds charged_{0};
+    SteadyTime wish_{};          // when the display wants its next picture, as last told
+    SteadyTime drawingSince_{};  // bounded: the start of this picture's drawing
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -1,5 +1,6 @@
 // What the services need of the machine: display adapter, keyboard, clocks and system.
-// Two implementations: the host (SDL2 window + terminal + host clocks) and the headless one.
+// Every host implements it: the real ones (platform/linux, web, windows) through HostCore, and the
+// headless one.
 #pragma once
 
 #include <cstddef>
@@ -8,24 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "machine/pc_key.h"
 #include "machine/video_memory.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 // The services keep no more of a redirected input line than this.
 constexpr std::size_t kLongestInputLine = 255;
-
-// A keystroke as the PC keyboard delivers it: a character code and a scan code.
-// code != 0: a character key; code == 0, scan != 0: an extended key; {0, 0}: Ctrl+Break.
-struct PcKey {
-    std::uint8_t code = 0;
-    std::uint8_t scan = 0;
-    friend bool operator==(PcKey, PcKey) = default;
-};
-inline constexpr PcKey kCtrlBreak{0, 0};
-// A character typed that the code page has not: a key to whatever polls for one, and, like any
-// extended key it does not know, a bell to the line input. No PC key has this scan code.
-inline constexpr PcKey kUnshownCharacter{0, 0xFF};
 
 struct ClockReading {
     int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
@@ -82,9 +72,8 @@ public:
     virtual bool inputLineBroken() { return false; }
     virtual void writeOutput(std::string_view bytes) = 0;
     // The system's own handling of Ctrl+C / Ctrl+Break: off for the run, on again at its end.
+    // The rest of the console as found is each host's own way out, for every end alike.
     virtual void setSystemBreakHandling(bool on) = 0;
-    // Cursor shape and other start-up console settings back.
-    virtual void restoreConsole() = 0;
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 // Bytes 0..31 show the PC's symbol glyphs, 127 the house.
@@ -111,4 +111,4 @@ std::size_t DecodeUtf8(std::string_view bytes, std::u32string& out) {
     return i;
 }
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

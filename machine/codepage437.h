@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 // The Unicode character a display byte shows; 0 is shown as a blank.
 char32_t GlyphOf(std::uint8_t byte);
@@ -22,4 +22,4 @@ std::optional<std::uint8_t> ByteOfTyped(char32_t ch);
 // an incomplete sequence at the end is left for the next call.
 std::size_t DecodeUtf8(std::string_view bytes, std::u32string& out);
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -5,7 +5,7 @@
 
 #include "machine/video_memory.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 // Level c of 0..63 as the nearest of 0..255, round(c * 255 / 63).
 constexpr std::uint8_t Level8(std::uint8_t level6) {
@@ -20,4 +20,4 @@ constexpr Rgb24 Rgb24Of(Rgb6 c) {
     return Rgb24{Level8(c.r)} << 16 | Rgb24{Level8(c.g)} << 8 | Level8(c.b);
 }
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -3,7 +3,7 @@
 
 #include "machine/video_memory.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 struct ModeGeometry {
     int width = 0, height = 0;  // pixels; 0 in text mode
@@ -41,4 +41,4 @@ constexpr int HighestPaletteEntry(DisplayMode mode) {
     return -1;
 }
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -3,7 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
-namespace tavik::font {
+namespace tavik::machine::font {
 // Glyph rows from top to bottom; bit 7 is the leftmost pixel.
 using Glyph8 = std::array<std::uint8_t, 8>;
 using Glyph16 = std::array<std::uint8_t, 16>;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 struct LocalNow {
@@ -46,4 +46,4 @@ std::uint32_t TickCounter::at(SteadyTime now) const {
     return static_cast<std::uint32_t>(std::floor((secondsAtStart_ + elapsed) * kTicksPerSecond));
 }
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

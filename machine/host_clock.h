@@ -6,7 +6,7 @@
 #include "machine/backend.h"
 #include "machine/steady_time.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 // Local wall-clock time, to the hundredth.
 ClockReading LocalTimeOfDay();
@@ -24,4 +24,4 @@ private:
     SteadyTime start_;
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

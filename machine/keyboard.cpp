@@ -5,7 +5,7 @@
 
 #include "machine/scan_codes.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 using Code = std::optional<PcKey>;
@@ -130,4 +130,4 @@ std::optional<PcKey> AltStroke(std::uint8_t scan) {
     return kDropped;
 }
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

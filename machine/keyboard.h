@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "machine/backend.h"
+#include "machine/pc_key.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 // The modifier that picks a key's code; with several held, Alt counts over Ctrl over Shift.
 enum class Modifier : std::uint8_t { None, Shift, Ctrl, Alt };
@@ -35,4 +35,4 @@ std::optional<PcKey> CtrlStroke(char base);
 // Alt with the typing-block key of scan code `scan`: letters, digits and punctuation.
 std::optional<PcKey> AltStroke(std::uint8_t scan);
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

@@ -1,6 +1,6 @@
 #include "machine/palettes.h"
 
-namespace tavik::platform::palettes {
+namespace tavik::machine::palettes {
 namespace {
 
 
@@ -58,4 +58,4 @@ const Palette& DefaultPalette(DisplayMode mode) {
     return mode == DisplayMode::Graphics320 ? kTwoFiftySixPalette : kSixteenPalette;
 }
 
-}  // namespace tavik::platform::palettes
+}  // namespace tavik::machine::palettes

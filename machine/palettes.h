@@ -5,7 +5,7 @@
 
 #include "machine/video_memory.h"
 
-namespace tavik::platform::palettes {
+namespace tavik::machine::palettes {
 
 using Palette = std::array<Rgb6, 256>;
 
@@ -18,4 +18,4 @@ const Palette& TwoFiftySixColours();
 // The one a switch to `mode` loads.
 const Palette& DefaultPalette(DisplayMode mode);
 
-}  // namespace tavik::platform::palettes
+}  // namespace tavik::machine::palettes

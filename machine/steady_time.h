@@ -3,9 +3,9 @@
 
 #include <chrono>
 
-namespace tavik::platform {
+namespace tavik::machine {
 
 using SteadyClock = std::chrono::steady_clock;
 using SteadyTime = SteadyClock::time_point;
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

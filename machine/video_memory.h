@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 
-namespace tavik::platform {
+#include "machine/damage.h"
+
+namespace tavik::machine {
 
 enum class DisplayMode : std::uint8_t { Text, Graphics320, Graphics640 };
 
@@ -29,6 +31,9 @@ inline constexpr int kMaxHeight = 480;
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 
+static_assert(Damage::kColumns * Damage::kTileWidth == kMaxWidth &&
+              Damage::kRows * Damage::kTileHeight == kMaxHeight);
+
 struct VideoMemory {
     DisplayMode mode = DisplayMode::Text;
     int width = 0;   // pixels; 0 in text mode
@@ -38,6 +43,8 @@ struct VideoMemory {
     // Pixel (x, y) is pixels[y * width + x]; only the first width*height bytes are in use.
     std::array<std::uint8_t, kMaxWidth * kMaxHeight> pixels{};
     std::array<Rgb6, 256> palette{};
+    // The pixels and palette entries written since the screen last took a picture.
+    Damage damage;
     // Text screen of ModeText, row-major with kTextColumns cells a row.
     std::array<TextCell, kTextColumns * kTextRows> cells{};
     // Text cursor, 1-based; the column may stand at columns + 1 (pending wrap).
@@ -51,4 +58,4 @@ struct VideoMemory {
     }
 };
 
-}  // namespace tavik::platform
+}  // namespace tavik::machine

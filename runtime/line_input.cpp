@@ -15,8 +15,8 @@ namespace {
 
 using detail::Machine;
 using detail::Video;
-using platform::PcKey;
-namespace scan = platform::scan;
+using machine::PcKey;
+namespace scan = machine::scan;
 
 constexpr std::size_t kMaxLine = 255;
 
@@ -38,7 +38,7 @@ public:
         for (;;) {
             const PcKey key = NextKey();
             if (key.code == 13) return Finish();
-            if (key == platform::kCtrlBreak || key.code == 3) detail::BreakProgram();
+            if (key == machine::kCtrlBreak || key.code == 3) detail::BreakProgram();
             Apply(key);
         }
     }

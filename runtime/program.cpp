@@ -11,7 +11,7 @@ void SetServiceHooks(ServiceHooks hooks) {
     detail::services.tracing = static_cast<bool>(detail::services.hooks.trace);
 }
 
-int RunProgram(const std::function<void()>& show, platform::Backend& backend) {
+int RunProgram(const std::function<void()>& show, machine::Backend& backend) {
     auto& s = detail::services;
     s.backend = &backend;
     s.video = &backend.video();

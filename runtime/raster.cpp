@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -226,6 +227,48 @@ Steps StepRange(int centre, int sign, int size, int steps) {
 
 Steps Both(Steps a, Steps b) { return {std::max(a.first, b.first), std::min(a.last, b.last)}; }
 
+// The tiles a line on the surface can write, a row of tiles at a time. In each row a line's
+// pixels lie within half a pixel of the true line across that row's height (Bresenham's error
+// and the clipped ends' rounding alike), so the span between its crossings of the row's edges,
+// widened by one, holds them.
+void MarkLine(machine::Damage& damage, int x1, int y1, int x2, int y2) {
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    if (y1 == y2 || x1 == x2) return damage.mark(left, y1, right, y2);
+    const double slope = static_cast<double>(x2 - x1) / (y2 - y1);
+    constexpr int h = machine::Damage::kTileHeight;
+    for (int top = y1, bottom; top <= y2; top = bottom + 1) {
+        bottom = std::min(y2, (top / h + 1) * h - 1);
+        double a = x1 + slope * (top - 0.5 - y1), b = x1 + slope * (bottom + 0.5 - y1);
+        if (a > b) std::swap(a, b);
+        damage.mark(std::max(left, static_cast<int>(std::floor(a)) - 1), top,
+                    std::min(right, static_cast<int>(std::ceil(b)) + 1), bottom);
+    }
+}
+
+// The tiles of a circle's outline, a row of tiles at a time: at a distance d from the centre's
+// row its points lie between sqrt(r^2 - (d + 1/2)^2) and sqrt(r^2 - d^2) + 1/2 from the centre's
+// column (both octant kinds), here with a pixel to spare on each side.
+void MarkCircle(machine::Damage& damage, int width, int height, int xc, int yc, int radius) {
+    constexpr int h = machine::Damage::kTileHeight;
+    const long long top = std::max<long long>(0, static_cast<long long>(yc) - radius);
+    const long long bottom = std::min<long long>(height - 1, static_cast<long long>(yc) + radius);
+    const double r2 = static_cast<double>(radius) * radius;
+    auto halfWidth = [&](double d) { return d >= radius ? 0.0 : std::sqrt(r2 - d * d); };
+    for (long long y0 = top, y1; y0 <= bottom; y0 = y1 + 1) {
+        y1 = std::min<long long>(bottom, (y0 / h + 1) * h - 1);
+        const long long nearest = yc < y0 ? y0 - yc : yc > y1 ? yc - y1 : 0;
+        const long long farthest = std::max(std::llabs(y0 - yc), std::llabs(y1 - yc));
+        const double inner = std::floor(halfWidth(static_cast<double>(farthest) + 1.0)) - 1.0;
+        const double outer = std::ceil(halfWidth(std::max(0.0, static_cast<double>(nearest) - 1.0))) + 1.0;
+        for (int side = -1; side <= 1; side += 2) {
+            const double a = xc + side * inner, b = xc + side * outer;
+            const double lo = std::max(0.0, std::min(a, b)), hi = std::min(width - 1.0, std::max(a, b));
+            if (lo <= hi) damage.mark(static_cast<int>(lo), static_cast<int>(y0), static_cast<int>(hi), static_cast<int>(y1));
+        }
+    }
+}
+
 // Radii whose steps fit the buffer: every radius a 16-bit service argument can give.
 constexpr int kMaxRadius = 32767;
 constexpr int kMaxSteps = kMaxRadius * 3 / 4 + 2;  // above r / sqrt(2) + 1
@@ -243,6 +286,7 @@ std::uint32_t Line(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colou
         if (!ClipLine(s.width, s.height, seg)) return 0;
         x1 = seg.x1, y1 = seg.y1, x2 = seg.x2, y2 = seg.y2;
     }
+    if (s.damage) MarkLine(*s.damage, x1, y1, x2, y2);
     if (y1 == y2) return Row(s, y1, std::min(x1, x2), std::max(x1, x2), colour);
     if (x1 == x2) return Column(s, x1, std::min(y1, y2), std::max(y1, y2), colour);
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
@@ -267,12 +311,19 @@ std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour
     const int ya = std::max(std::min(y1, y2), 0), yb = std::min(std::max(y1, y2), s.height - 1);
     std::uint32_t written = 0;
     if (xa <= xb) {
-        if (y1 >= 0 && y1 < s.height) written += Row(s, y1, xa, xb, colour);
-        if (y2 >= 0 && y2 < s.height) written += Row(s, y2, xa, xb, colour);
+        for (const int y : {y1, y2}) {
+            if (y < 0 || y >= s.height) continue;
+            written += Row(s, y, xa, xb, colour);
+            if (s.damage) s.damage->mark(xa, y, xb, y);
+        }
     }
     if (ya > yb) return written;
     const bool left = x1 >= 0 && x1 < s.width, right = x2 >= 0 && x2 < s.width;
     if (!left && !right) return written;
+    if (s.damage) {
+        if (left) s.damage->mark(x1, ya, x1, yb);
+        if (right) s.damage->mark(x2, ya, x2, yb);
+    }
     // An edge off the screen writes into the other one, so the loop needs no test.
     const int a = left ? x1 : x2, b = right ? x2 : x1;
     std::uint8_t* p = s.pixels + static_cast<std::ptrdiff_t>(ya) * s.width;
@@ -283,6 +334,7 @@ std::uint32_t Box(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour
 // Each of the eight octants is clipped to the steps at which it is on the surface (its points
 // move monotonically in both axes), then written without tests.
 std::uint32_t Circle(Surface s, int xc, int yc, int radius, std::uint8_t colour) {
+    if (s.damage && radius >= 0) MarkCircle(*s.damage, s.width, s.height, xc, yc, radius);
     if (radius < 0 || radius > kMaxRadius) return reference::Circle(s, xc, yc, radius, colour);
     std::int16_t heights[kMaxSteps];
     const int steps = Heights(radius, heights);

@@ -1,9 +1,12 @@
 // Pixel drawing on an indexed surface: clipped points, lines, boxes and circles.
-// Each function returns the number of pixels it wrote. The pixels and counts are those of the
+// Each function returns the number of pixels it wrote, and marks the tiles it may have written
+// in the surface's damage, when it has one (a surface of at most 640x480). The pixels and counts are those of the
 // plain rules in raster_reference.h; these are the fast versions the services use.
 #pragma once
 
 #include <cstdint>
+
+#include "machine/damage.h"
 
 namespace tavik::raster {
 
@@ -11,6 +14,7 @@ struct Surface {
     std::uint8_t* pixels;
     int width;
     int height;
+    machine::Damage* damage = nullptr;
 };
 
 struct Segment {
@@ -30,6 +34,7 @@ inline bool Inside(int x, int y, int width, int height) {
 inline std::uint32_t Plot(Surface s, int x, int y, std::uint8_t colour) {
     if (!Inside(x, y, s.width, s.height)) return 0;
     s.pixels[y * s.width + x] = colour;
+    if (s.damage) s.damage->markPoint(x, y);
     return 1;
 }
 std::uint32_t Line(Surface s, int x1, int y1, int x2, int y2, std::uint8_t colour);

@@ -19,7 +19,7 @@ using detail::InGraphics;
 using detail::Machine;
 using detail::services;
 using detail::Video;
-using platform::DisplayMode;
+using machine::DisplayMode;
 
 DisplayMode ToDisplayMode(ScreenMode m) {
     switch (m) {
@@ -36,7 +36,7 @@ void Require(bool ok, Site site) {
 
 raster::Surface Screen() {
     auto& v = Video();
-    return {v.pixels.data(), v.width, v.height};
+    return {v.pixels.data(), v.width, v.height, &v.damage};
 }
 
 // A drawing colour: a palette index in Mode320; in Mode640 16..255 draw as 15.
@@ -49,11 +49,12 @@ std::uint8_t DrawingColour(int colour, Site site) {
 void LayOutMode(DisplayMode mode) {
     auto& v = Video();
     const bool fortyColumns = v.columns == 40;
-    const platform::ModeGeometry g = platform::GeometryOf(mode, fortyColumns);
+    const machine::ModeGeometry g = machine::GeometryOf(mode, fortyColumns);
     v.mode = mode;
     v.width = g.width, v.height = g.height, v.columns = g.columns, v.rows = g.rows;
-    v.palette = platform::palettes::DefaultPalette(mode);
+    v.palette = machine::palettes::DefaultPalette(mode);
     v.pixels.fill(0);
+    v.damage.markAll();
     services.foreground = mode == DisplayMode::Text ? 7 : 15;
     services.background = 0;
     v.cells.fill({' ', detail::TextAttribute()});
@@ -78,6 +79,7 @@ void ClearScreen(Site) {
     v.cursorRow = v.cursorColumn = 1;
     if (InGraphics()) {
         std::fill_n(v.pixels.begin(), v.width * v.height, std::uint8_t{0});
+        v.damage.markAll();
         Machine().screenCleared();
     } else {
         v.cells.fill({' ', detail::TextAttribute()});
@@ -87,7 +89,7 @@ void ClearScreen(Site) {
 
 void SetColor(int foreground, Site site) {
     trace::Call("SetColor").arg(long{foreground});
-    Require(foreground >= 0 && foreground <= platform::HighestColour(Video().mode), site);
+    Require(foreground >= 0 && foreground <= machine::HighestColour(Video().mode), site);
     services.foreground = foreground;
 }
 
@@ -101,12 +103,13 @@ void SetColor(int foreground, int background, Site site) {
 
 void SetPalette(int attribute, std::int32_t value, Site site) {
     trace::Call("SetPalette").arg(long{attribute}).arg(long{value});
-    Require(attribute >= 0 && attribute <= platform::HighestPaletteEntry(Video().mode), site);
+    Require(attribute >= 0 && attribute <= machine::HighestPaletteEntry(Video().mode), site);
     Require(value == -1 || (value & ~0x3F3F3F) == 0, site);
     if (value == -1) return;
     Video().palette[attribute] = {static_cast<std::uint8_t>(value & 0x3F),
                                   static_cast<std::uint8_t>((value >> 8) & 0x3F),
                                   static_cast<std::uint8_t>((value >> 16) & 0x3F)};
+    Video().damage.markAll();
     Machine().paletteChanged();
 }
 
@@ -165,11 +168,11 @@ Text PollKey(Site) {
     Machine().beforePoll();
     Text key;
     // A closed window is the key that ends what polls for one.
-    if (Machine().takeCloseRequest()) key.assign(1, static_cast<char>(platform::kEscKey.code));
+    if (Machine().takeCloseRequest()) key.assign(1, static_cast<char>(machine::kEscKey.code));
     while (key.empty()) {
         const auto k = Machine().takeKey();
         if (!k) break;
-        if (*k == platform::kCtrlBreak) continue;  // taken and dropped
+        if (*k == machine::kCtrlBreak) continue;  // taken and dropped
         if (k->code != 0)
             key.assign(1, static_cast<char>(k->code));
         else

@@ -11,8 +11,8 @@
 namespace tavik::detail {
 
 struct ServicesState {
-    platform::Backend* backend = nullptr;
-    platform::VideoMemory* video = nullptr;  // the back end's, kept at hand for every call
+    machine::Backend* backend = nullptr;
+    machine::VideoMemory* video = nullptr;  // the back end's, kept at hand for every call
     int foreground = 7;  // as given to SetColor
     int background = 0;
     std::uint32_t random = 0;  // the generator's 24-bit state
@@ -24,9 +24,9 @@ inline constexpr std::uint32_t kInitialRandomState = 0x050000;
 
 extern ServicesState services;
 
-inline platform::Backend& Machine() { return *services.backend; }
-inline platform::VideoMemory& Video() { return *services.video; }
-inline bool InGraphics() { return Video().mode != platform::DisplayMode::Text; }
+inline machine::Backend& Machine() { return *services.backend; }
+inline machine::VideoMemory& Video() { return *services.video; }
+inline bool InGraphics() { return Video().mode != machine::DisplayMode::Text; }
 
 // The attribute byte that text gets in ModeText from the current colours.
 std::uint8_t TextAttribute();

@@ -41,7 +41,7 @@ void SeedRandom(double v) {
 }
 
 float TimeOfDay() {
-    const platform::ClockReading c = detail::Machine().clock();
+    const machine::ClockReading c = detail::Machine().clock();
     const long hundredths = ((c.hours * 60L + c.minutes) * 60 + c.seconds) * 100 + c.hundredths;
     return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
@@ -74,7 +74,6 @@ std::int32_t Div32(std::int32_t a, std::int32_t b, Site site) {
 void EndProgram() {
     auto& m = detail::Machine();
     if (!m.isStartupDisplay()) m.restoreStartupDisplay();
-    m.restoreConsole();
     m.setSystemBreakHandling(true);
     throw detail::ProgramEnded{0};
 }

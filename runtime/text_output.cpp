@@ -8,12 +8,12 @@
 namespace tavik::detail {
 namespace {
 
-using platform::DisplayMode;
+using machine::DisplayMode;
 
 int CellHeight() { return Video().mode == DisplayMode::Graphics320 ? 8 : 16; }
 
 std::uint8_t GlyphRow(std::uint8_t ch, int row) {
-    return CellHeight() == 8 ? font::Glyph8x8(ch)[row] : font::Glyph8x16(ch)[row];
+    return CellHeight() == 8 ? machine::font::Glyph8x8(ch)[row] : machine::font::Glyph8x16(ch)[row];
 }
 
 std::uint8_t GraphicsForeground() { return static_cast<std::uint8_t>(services.foreground); }
@@ -33,6 +33,7 @@ std::uint32_t PutCell(int row, int column, std::uint8_t ch) {
         const std::uint8_t bits = GlyphRow(ch, y);
         for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : 0;
     }
+    v.damage.mark((column - 1) * 8, (row - 1) * h, column * 8 - 1, row * h - 1);
     return static_cast<std::uint32_t>(8 * h);
 }
 
@@ -45,6 +46,7 @@ std::uint32_t XorCursorCell(int row, int column) {
         std::uint8_t* p = v.row((row - 1) * h + y) + (column - 1) * 8;
         for (int x = 0; x < 8; ++x) p[x] ^= fg;
     }
+    v.damage.mark((column - 1) * 8, (row - 1) * h + h / 2, column * 8 - 1, row * h - 1);
     return static_cast<std::uint32_t>(8 * (h - h / 2));
 }
 
@@ -56,16 +58,17 @@ int ScrollBottom(int row) {
 std::uint32_t ScrollUp(int bottom) {
     auto& v = Video();
     if (!InGraphics()) {
-        const std::size_t rowCells = platform::kTextColumns;
+        const std::size_t rowCells = machine::kTextColumns;
         std::memmove(v.cells.data(), v.cells.data() + rowCells,
-                     (bottom - 1) * rowCells * sizeof(platform::TextCell));
-        for (int c = 1; c <= platform::kTextColumns; ++c) v.cell(bottom, c) = {' ', TextAttribute()};
+                     (bottom - 1) * rowCells * sizeof(machine::TextCell));
+        for (int c = 1; c <= machine::kTextColumns; ++c) v.cell(bottom, c) = {' ', TextAttribute()};
         return 0;
     }
     const int h = CellHeight();
     const std::size_t rowBytes = static_cast<std::size_t>(v.width) * h;
     std::memmove(v.pixels.data(), v.pixels.data() + rowBytes, (bottom - 1) * rowBytes);
     std::memset(v.pixels.data() + (bottom - 1) * rowBytes, 0, rowBytes);
+    v.damage.mark(0, 0, v.width - 1, bottom * h - 1);
     return static_cast<std::uint32_t>(bottom * rowBytes);
 }
 

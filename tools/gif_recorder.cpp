@@ -32,16 +32,16 @@ namespace {
 
 // The mode's colours, then black up to a power of two; below 256 colours that leaves a spare
 // number for the transparent pixels.
-std::vector<std::uint8_t> ColourTable(const platform::VideoMemory& video) {
-    const int used = platform::ColourCount(video.mode);
+std::vector<std::uint8_t> ColourTable(const machine::VideoMemory& video) {
+    const int used = machine::ColourCount(video.mode);
     int size = 2;
     while (size <= used && size < 256) size *= 2;
     std::vector<std::uint8_t> table(static_cast<std::size_t>(size) * 3, 0);
     for (int i = 0; i < used; ++i) {
-        const platform::Rgb6 c = video.palette[i];
-        table[3 * i] = platform::Level8(c.r);
-        table[3 * i + 1] = platform::Level8(c.g);
-        table[3 * i + 2] = platform::Level8(c.b);
+        const machine::Rgb6 c = video.palette[i];
+        table[3 * i] = machine::Level8(c.r);
+        table[3 * i + 1] = machine::Level8(c.g);
+        table[3 * i + 2] = machine::Level8(c.b);
     }
     return table;
 }
@@ -70,11 +70,11 @@ int GifRecorder::hundredthsAt(long slot) const {
     return static_cast<int>((200 * slot + settings_.fps) / (2 * settings_.fps));
 }
 
-void GifRecorder::timePassed(const platform::VideoMemory& video, platform::Nanoseconds now) {
+void GifRecorder::timePassed(const machine::VideoMemory& video, machine::Nanoseconds now) {
     while (!complete_ && ok()) {
-        const platform::Nanoseconds due = settings_.start + platform::Nanoseconds{1'000'000'000} * nextSlot_ / settings_.fps;
+        const machine::Nanoseconds due = settings_.start + machine::Nanoseconds{1'000'000'000} * nextSlot_ / settings_.fps;
         if (due > now) return;
-        if (video.mode == platform::DisplayMode::Text) {
+        if (video.mode == machine::DisplayMode::Text) {
             if (held_) complete_ = true;
             else ++nextSlot_;  // not begun: the slot passes unrecorded
         } else {
@@ -84,8 +84,8 @@ void GifRecorder::timePassed(const platform::VideoMemory& video, platform::Nanos
     }
 }
 
-void GifRecorder::lastFrame(const platform::VideoMemory& video) {
-    if (complete_ || !ok() || !held_ || video.mode == platform::DisplayMode::Text) return;
+void GifRecorder::lastFrame(const machine::VideoMemory& video) {
+    if (complete_ || !ok() || !held_ || video.mode == machine::DisplayMode::Text) return;
     take(video);
     complete_ = true;
 }
@@ -125,12 +125,12 @@ int TransparentNumber(int tableSize, int used, const IndexedPicture& picture, Re
 
 }  // namespace
 
-void GifRecorder::take(const platform::VideoMemory& video) {
+void GifRecorder::take(const machine::VideoMemory& video) {
     const long slot = nextSlot_++;
     const IndexedPicture picture = ScalePicture(video, settings_.width, settings_.height);
     const int w = picture.width, h = picture.height;
     std::vector<std::uint32_t> argb(picture.pixels.size());
-    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = platform::Rgb24Of(video.palette[picture.pixels[i]]);
+    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = machine::Rgb24Of(video.palette[picture.pixels[i]]);
 
     const Rect r = ChangedRect(argb, shown_, w, h);
     if (r.right < r.left) {  // nothing changed: the frame held lasts a slot longer
@@ -143,7 +143,7 @@ void GifRecorder::take(const platform::VideoMemory& video) {
     frame->left = r.left, frame->top = r.top, frame->width = r.right - r.left + 1, frame->height = r.bottom - r.top + 1;
     frame->colours = ColourTable(video);
     frame->transparent = TransparentNumber(static_cast<int>(frame->colours.size() / 3),
-                                           platform::ColourCount(video.mode), picture, r, changed);
+                                           machine::ColourCount(video.mode), picture, r, changed);
     frame->pixels.reserve(static_cast<std::size_t>(frame->width) * frame->height);
     for (int y = r.top; y <= r.bottom; ++y)
         for (int x = r.left; x <= r.right; ++x)

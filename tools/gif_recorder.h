@@ -20,7 +20,7 @@ struct GifSettings {
     int width = 640, height = 480;
     int fps = 10;            // 1 to 50: GIF delays are hundredths, and viewers slow shorter ones
     long frames = 100;       // slots in the recording
-    platform::Nanoseconds start{0};  // modelled time of the first slot
+    machine::Nanoseconds start{0};  // modelled time of the first slot
     int holdHundredths = 0;  // the last frame stays this much longer, before the loop starts again
 };
 
@@ -37,9 +37,9 @@ public:
 
     // Takes the slots due by modelled time `now` from `video`, which is what the screen has
     // shown since the last call. A text screen ends a recording that has begun.
-    void timePassed(const platform::VideoMemory& video, platform::Nanoseconds now);
+    void timePassed(const machine::VideoMemory& video, machine::Nanoseconds now);
     // The show leaves the window: the screen as it stands fills the next slot, the last one.
-    void lastFrame(const platform::VideoMemory& video);
+    void lastFrame(const machine::VideoMemory& video);
     bool complete() const { return complete_; }
 
     // Writes the frame still held and closes the file. False, with error(), when writing failed
@@ -48,7 +48,7 @@ public:
 
 private:
     struct Frame;
-    void take(const platform::VideoMemory& video);
+    void take(const machine::VideoMemory& video);
     bool write(const Frame& frame, int extraHundredths = 0);
     bool writeHeader(const Frame& first);
     int hundredthsAt(long slot) const;

@@ -36,18 +36,30 @@ using tavik::platform::HeadlessOptions;
 constexpr int kUsageError = 2;
 constexpr int kKeysExhausted = 3;
 
+constexpr const char* kUsage =
+    "usage: tavik-headless show [--time S] [--keys TEXT] [--key-at-poll N]\n"
+    "                           [--key TEXT] [--trace FILE] [--intro-png FILE]\n"
+    "                           [--cycle-png FILE] [--picture-size WxH]\n"
+    "                           [--text-out FILE] [--text-png FILE]\n"
+    "                           [--real-clock] [--paced]\n"
+    "                           [--gif FILE [--gif-fps N] [--gif-seconds S]\n"
+    "                                       [--gif-start S] [--gif-hold S]]\n"
+    "       tavik-headless script [FILE]\n"
+    "       tavik-headless --help\n";
+
 int Usage(const std::string& why) {
-    std::fprintf(stderr,
-                 "tavik-headless: %s\n"
-                 "usage: tavik-headless show [--time S] [--keys TEXT] [--key-at-poll N] [--key TEXT]\n"
-                 "                           [--trace FILE] [--intro-png FILE] [--cycle-png FILE]\n"
-                 "                           [--picture-size WxH] [--text-out FILE] [--text-png FILE]\n"
-                 "                           [--real-clock] [--paced]\n"
-                 "                           [--gif FILE [--gif-fps N] [--gif-seconds S] [--gif-start S]\n"
-                 "                                       [--gif-hold S]]\n"
-                 "       tavik-headless script [FILE]\n",
-                 why.c_str());
+    std::fprintf(stderr, "tavik-headless: %s\n%s", why.c_str(), kUsage);
     return kUsageError;
+}
+
+// --help: what the runner does and its usage on standard output; 1 when it cannot be written.
+int Help() {
+    if (std::fputs("Runs tavik's show, or a script of its service calls, on a headless machine.\n", stdout) >= 0 &&
+        std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "tavik-headless: cannot write the help\n");
+    std::clearerr(stdout);
+    return 1;
 }
 
 struct ShowArgs {
@@ -150,7 +162,7 @@ std::string ParseShowArgs(int argc, char** argv, ShowArgs& args) {
                 return flag + (flag == "--gif-seconds" ? " takes seconds above 0" : " takes seconds from 0") +
                        ", below 86400";
             if (flag == "--gif-seconds") args.gifSeconds = *t;
-            else args.gif.start = std::chrono::duration_cast<tavik::platform::Nanoseconds>(std::chrono::duration<double>(*t));
+            else args.gif.start = std::chrono::duration_cast<tavik::machine::Nanoseconds>(std::chrono::duration<double>(*t));
             args.gifOnlyOption = flag;
         } else if (flag == "--gif-hold") {
             auto t = ParseSeconds(value);
@@ -180,7 +192,7 @@ int RunShow(int argc, char** argv) {
     HeadlessBackend* machine = nullptr;
     if (!args.gif.path.empty()) {
         args.options.modelledPace = true;
-        args.options.timePassed = [&](tavik::platform::Nanoseconds now) {
+        args.options.timePassed = [&](tavik::machine::Nanoseconds now) {
             gif->timePassed(machine->video(), now);
             if (gif->complete()) throw RecordingComplete{};
         };
@@ -250,6 +262,7 @@ int RunCommand(int argc, char** argv) {
     if (argc < 2) return Usage("no command");
     const std::string command = argv[1];
     try {
+        if (command == "--help" || command == "-h") return Help();
         if (command == "show") return RunShow(argc, argv);
         if (command == "script") return RunScriptCommand(argc, argv);
     } catch (const tavik::platform::KeysExhausted& e) {

@@ -6,9 +6,9 @@
 namespace tavik::tools {
 
 bool CanWritePictureFiles() { return false; }
-bool WriteScaledPng(const platform::VideoMemory&, int, int, const std::string&) { return false; }
-bool WritePng(const platform::VideoMemory&, const std::string&) { return false; }
-bool WriteTextPng(const platform::VideoMemory&, const std::string&) { return false; }
+bool WriteScaledPng(const machine::VideoMemory&, int, int, const std::string&) { return false; }
+bool WritePng(const machine::VideoMemory&, const std::string&) { return false; }
+bool WriteTextPng(const machine::VideoMemory&, const std::string&) { return false; }
 
 struct GifRecorder::GifFile {};
 struct GifRecorder::Frame {};
@@ -16,8 +16,8 @@ struct GifRecorder::Frame {};
 GifRecorder::GifRecorder(GifSettings settings)
     : settings_(std::move(settings)), error_("--gif is not in this build: it has no giflib") {}
 GifRecorder::~GifRecorder() = default;
-void GifRecorder::timePassed(const platform::VideoMemory&, platform::Nanoseconds) {}
-void GifRecorder::lastFrame(const platform::VideoMemory&) {}
+void GifRecorder::timePassed(const machine::VideoMemory&, machine::Nanoseconds) {}
+void GifRecorder::lastFrame(const machine::VideoMemory&) {}
 bool GifRecorder::finish() { return false; }
 
 }  // namespace tavik::tools

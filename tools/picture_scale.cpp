@@ -12,7 +12,7 @@ std::vector<int> CentreSamples(int from, int to) {
 
 }  // namespace
 
-IndexedPicture ScalePicture(const platform::VideoMemory& video, int width, int height) {
+IndexedPicture ScalePicture(const machine::VideoMemory& video, int width, int height) {
     IndexedPicture out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
     const std::vector<int> columns = CentreSamples(video.width, width), rows = CentreSamples(video.height, height);
     std::uint8_t* to = out.pixels.data();

@@ -17,6 +17,6 @@ struct IndexedPicture {
 
 // Output pixel (X, Y) shows the screen pixel under its centre: x = (2X + 1) * width / (2 * W),
 // and the same for rows. A graphics mode only.
-IndexedPicture ScalePicture(const platform::VideoMemory& video, int width, int height);
+IndexedPicture ScalePicture(const machine::VideoMemory& video, int width, int height);
 
 }  // namespace tavik::tools

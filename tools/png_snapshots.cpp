@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "machine/colour_level.h"
-#include "machine/fonts.h"
+#include "machine/text_screen_picture.h"
 #include "tools/picture_scale.h"
 #include "tools/snapshots.h"
 
@@ -42,41 +42,33 @@ bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb, co
     return true;
 }
 
-void PutRgb(std::vector<std::uint8_t>& rgb, std::size_t at, platform::Rgb6 c) {
-    rgb[3 * at] = platform::Level8(c.r);
-    rgb[3 * at + 1] = platform::Level8(c.g);
-    rgb[3 * at + 2] = platform::Level8(c.b);
+void PutRgb(std::vector<std::uint8_t>& rgb, std::size_t at, machine::Rgb6 c) {
+    rgb[3 * at] = machine::Level8(c.r);
+    rgb[3 * at + 1] = machine::Level8(c.g);
+    rgb[3 * at + 2] = machine::Level8(c.b);
 }
 
 }  // namespace
 
 bool CanWritePictureFiles() { return true; }
 
-bool WritePng(const platform::VideoMemory& video, const std::string& path) {
+bool WritePng(const machine::VideoMemory& video, const std::string& path) {
     return WriteScaledPng(video, video.width, video.height, path);
 }
 
-bool WriteScaledPng(const platform::VideoMemory& video, int width, int height, const std::string& path) {
+bool WriteScaledPng(const machine::VideoMemory& video, int width, int height, const std::string& path) {
     const IndexedPicture picture = ScalePicture(video, width, height);
     std::vector<std::uint8_t> rgb(picture.pixels.size() * 3);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) PutRgb(rgb, i, video.palette[picture.pixels[i]]);
     return WriteRgbPng(width, height, rgb, path);
 }
 
-bool WriteTextPng(const platform::VideoMemory& video, const std::string& path) {
-    constexpr int kW = platform::kTextColumns * 8, kH = platform::kTextRows * 16;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kW) * kH * 3);
-    for (int row = 1; row <= platform::kTextRows; ++row)
-        for (int col = 1; col <= platform::kTextColumns; ++col) {
-            const platform::TextCell cell = video.cell(row, col);
-            const auto& glyph = font::Glyph8x16(cell.ch);
-            const platform::Rgb6 fg = video.palette[cell.attr & 15], bg = video.palette[cell.attr >> 4 & 7];
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 8; ++x)
-                    PutRgb(rgb, static_cast<std::size_t>((row - 1) * 16 + y) * kW + (col - 1) * 8 + x,
-                           glyph[y] & (0x80 >> x) ? fg : bg);
-        }
-    return WriteRgbPng(kW, kH, rgb, path);
+bool WriteTextPng(const machine::VideoMemory& video, const std::string& path) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(machine::kTextPictureWidth) * machine::kTextPictureHeight);
+    machine::DrawTextCells(video, true, pixels.data());
+    std::vector<std::uint8_t> rgb(pixels.size() * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) PutRgb(rgb, i, video.palette[pixels[i]]);
+    return WriteRgbPng(machine::kTextPictureWidth, machine::kTextPictureHeight, rgb, path);
 }
 
 }  // namespace tavik::tools

@@ -190,7 +190,7 @@ void RunCall(const ScriptCall& c) {
     else if (c.name == "PollKey") PrintResult(c, trace::QuoteText(PollKey()));
     else if (c.name == "Keys") runningBackend->pushKeys(a[0].text);
     else if (c.name == "Snapshot") {
-        if (runningBackend->video().mode != platform::DisplayMode::Text && !CanWritePictureFiles())
+        if (runningBackend->video().mode != machine::DisplayMode::Text && !CanWritePictureFiles())
             std::fprintf(stderr, "tavik-headless: line %d: a graphics snapshot is a PNG, and this build has no libpng\n",
                          c.line);
         else if (!WriteSnapshot(runningBackend->video(), a[0].text))

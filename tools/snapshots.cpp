@@ -5,18 +5,18 @@
 
 namespace tavik::tools {
 
-std::string TextDump(const platform::VideoMemory& video) {
+std::string TextDump(const machine::VideoMemory& video) {
     std::string out;
-    for (int r = 1; r <= platform::kTextRows; ++r) {
-        for (int c = 1; c <= platform::kTextColumns; ++c) {
+    for (int r = 1; r <= machine::kTextRows; ++r) {
+        for (int c = 1; c <= machine::kTextColumns; ++c) {
             const std::uint8_t ch = video.cell(r, c).ch;
             out += ch >= 0x20 && ch <= 0x7E ? static_cast<char>(ch) : '.';
         }
         out += '\n';
     }
     char hex[4];
-    for (int r = 1; r <= platform::kTextRows; ++r) {
-        for (int c = 1; c <= platform::kTextColumns; ++c) {
+    for (int r = 1; r <= machine::kTextRows; ++r) {
+        for (int c = 1; c <= machine::kTextColumns; ++c) {
             std::snprintf(hex, sizeof hex, "%02x", video.cell(r, c).attr);
             out += hex;
         }
@@ -26,14 +26,14 @@ std::string TextDump(const platform::VideoMemory& video) {
     return out;
 }
 
-bool WriteTextDump(const platform::VideoMemory& video, const std::string& path) {
+bool WriteTextDump(const machine::VideoMemory& video, const std::string& path) {
     std::ofstream file(path, std::ios::binary);
     file << TextDump(video);
     return static_cast<bool>(file.flush());
 }
 
-bool WriteSnapshot(const platform::VideoMemory& video, const std::string& path) {
-    return video.mode == platform::DisplayMode::Text ? WriteTextDump(video, path) : WritePng(video, path);
+bool WriteSnapshot(const machine::VideoMemory& video, const std::string& path) {
+    return video.mode == machine::DisplayMode::Text ? WriteTextDump(video, path) : WritePng(video, path);
 }
 
 }  // namespace tavik::tools

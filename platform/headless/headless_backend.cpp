@@ -9,6 +9,8 @@
 #include "machine/display_modes.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 ClockReading FromSeconds(double seconds) {

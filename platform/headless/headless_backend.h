@@ -18,6 +18,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // Keys given as text: each byte one key, except that a 0 byte and the byte after it are one
 // extended key (code 0, then the scan code).
 std::deque<PcKey> KeysFromText(std::string_view text);
@@ -73,14 +75,12 @@ public:
     std::optional<std::string> readInputLine() override;
     void writeOutput(std::string_view bytes) override;
     void setSystemBreakHandling(bool on) override { systemBreakHandling_ = on; }
-    void restoreConsole() override { consoleRestored_ = true; }
 
     // For tests and tools.
     void pushKeys(std::string_view text);
     long polls() const { return polls_; }
     int bells() const { return bells_; }
     bool systemBreakHandling() const { return systemBreakHandling_; }
-    bool consoleRestored() const { return consoleRestored_; }
     std::uint64_t pixelsWrittenTotal() const { return pixelsWritten_; }
     std::size_t keysWaiting() const { return keys_.size(); }
     // Modelled time since the start: the virtual clock's reads and the modelled pace's waits.
@@ -106,7 +106,6 @@ private:
     long polls_ = 0;
     int bells_ = 0;
     bool systemBreakHandling_ = true;
-    bool consoleRestored_ = false;
     bool startupShown_ = true;
     std::uint64_t pixelsWritten_ = 0;
     std::uint64_t tickReads_ = 0;   // virtual clock

@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -30,10 +32,13 @@
 #include "platform/linux/terminal/terminal_text.h"
 #include "machine/host_clock.h"
 #include "platform/shared/screen_handover.h"
+#include "machine/text_screen_picture.h"
 #include "machine/scan_codes.h"
 #include "platform/shared/safe_standard_streams.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;
@@ -42,21 +47,33 @@ using namespace std::chrono_literals;
 // for want of them: an X connection, the graphics driver's devices and the libraries it loads.
 constexpr int kScreenDescriptors = 8;
 
+// Standard input is a device that is no terminal, such as the /dev/null a launcher gives (or
+// that a closed one was opened on).
+bool NothingOnStandardInput() {
+    struct stat status {};
+    return ::fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode) && ::isatty(STDIN_FILENO) != 1;
+}
+
 class Host final : public HostBackend {
 public:
     Host(const ScreenMaker& makeScreen, const HostSettings& settings)
-        : HostBackend(std::make_unique<SteadyPaceTimer>(), settings.speed),
+        : HostBackend(std::make_unique<SteadyPaceTimer>(), settings.speed, settings.screenSaver),
           settings_(settings),
           terminal_(settings.screenSaver ? nullptr
                                          : TerminalDevice::OpenControlling(
                                                ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
           text_(terminal_.get()) {
         // What the run needs is made, and a crash's restore set, before the terminal is raw.
-        adoptScreen(makeScreen(keys_, terminal_.get()));
+        handover_ = &adoptScreen(std::make_unique<ScreenHandover>(makeScreen(keys_, terminal_.get())));
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
         text_.guardWith(signals_);
         if (settings_.screenSaver) signals_.interruptIsKey(true);
+        // Started from a desktop's menu or a file manager: no terminal at all, and nothing to read
+        // on standard input. The window is the console then, as a console window is on the PC:
+        // its keys give the intro's line, and the text screen is drawn in it. Input given in a
+        // file or a pipe stays the intro's line, with a terminal or without.
+        windowConsole_ = !settings_.screenSaver && !terminal_ && NothingOnStandardInput();
         if (terminal_) terminal_->takeOver();
         if (terminal_ && terminal_->readsKeys())
             terminalKeys_ = std::make_unique<TerminalKeyReader>(*terminal_, keys_, LocaleHighBytes(), signals_.endFd());
@@ -75,6 +92,7 @@ public:
                 ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);
                 SignalTraps::GiveThreadAnAlternateStack();
                 const int code = show();
+                if (windowConsole_) keepTextUntilKey();
                 leave(code, 0);
             });
             showThread.detach();  // it ends parked in leave(); the process ends here
@@ -82,9 +100,9 @@ public:
             ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
             throw StartFailure("no thread for the show: " + e.code().message());
         }
-        screen_->serve();
+        handover_->serve();
         ending_ = wayOut_.asked();
-        screen_->shutDown();
+        handover_->shutDown();
         End(ending_, EndBy::Run, [](void* host) { static_cast<Host*>(host)->putBack(); }, this);
     }
 
@@ -109,14 +127,23 @@ public:
 
     void bell() override { text_.bell(); }
 
+    void switchMode(DisplayMode mode) override {
+        if (mode == DisplayMode::Text) keyAwaitedInText_ = false;
+        HostCore::switchMode(mode);
+    }
+    std::optional<PcKey> waitKey() override {
+        if (shown() == DisplayMode::Text) keyAwaitedInText_ = true;
+        return HostCore::waitKey();
+    }
+
     // A console is where keys can come from: the screen, or a terminal that is the program's.
     bool stdinIsConsole() override {
+        if (windowConsole_) return screen_->isOpen();
         return console_.stdinIsConsole() && (screen_->isOpen() || (terminal_ && terminal_->readsKeys()));
     }
-    bool stdoutIsConsole() override { return console_.stdoutIsConsole(); }
+    bool stdoutIsConsole() override { return console_.stdoutIsConsole() || (windowConsole_ && screen_->isOpen()); }
     std::optional<std::string> readInputLine() override {
         // Ctrl+C on the terminal breaks a line that does not come, as it would a typed one.
-        lineBroken_ = false;
         const int before = interruptsTaken_;
         auto line = console_.readLine([this] { checkSignals(); }, [&] { return interruptsTaken_ != before; });
         lineBroken_ = !line && interruptsTaken_ != before;
@@ -139,13 +166,39 @@ public:
     void setSystemBreakHandling(bool on) override {
         if (!settings_.screenSaver) signals_.interruptIsKey(!on);
     }
-    void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
-    void drawText(bool clear) override { text_.draw(*video_, clear); }
-    void freezeText() override { text_.freeze(); }
+    void drawText(bool clear) override {
+        text_.draw(*video_, clear);
+        if (windowConsole_) drawTextInWindow();
+    }
+    void freezeText() override {
+        text_.freeze();
+        if (windowConsole_) drawTextInWindow();
+    }
+    VideoMemory* textPicture() override { return windowConsole_ ? &textScreen_.picture() : nullptr; }
+
+    // The text screen as the window's picture; the window opened for it once there is something
+    // to see (a report before any picture, the text after the window was closed).
+    void drawTextInWindow() {
+        textScreen_.draw(*video_, std::chrono::steady_clock::now());
+        if (!screen_->isOpen() && !textScreen_.blank() && !windowRefused_) {
+            std::string why;
+            windowRefused_ = !openScreen(why);
+        }
+        screen_->markChanged();
+    }
+
+    // At the end of a run whose console is the window: the text left on it (the farewell) stays
+    // until a key or the window's close, unless a key was just awaited on it (a report's).
+    void keepTextUntilKey() {
+        if (shown() != DisplayMode::Text || keyAwaitedInText_ || !screen_->isOpen() || textScreen_.blank()) return;
+        discardTypeAhead();
+        HostCore::waitKey();
+    }
 
     void screenRefused(std::string& why) override {
+        windowRefused_ = true;
         if (FewerFreeDescriptorsThan(kScreenDescriptors)) why = CauseOf(EMFILE);
         if (settings_.screenSaver) {
             WriteAll(STDERR_FILENO, "tavik: " + why + "\n");
@@ -155,7 +208,7 @@ private:
 
     [[noreturn]] void leave(const Ending& ending) {
         wayOut_.begin(ending);
-        screen_->stop();
+        handover_->stop();
         Park();
     }
 
@@ -212,6 +265,9 @@ private:
         checkSignals();
         if (terminalKeys_) terminalIsAll(!screen_->isOpen() || screen_->drawsOnTerminal());
     }
+    void serviced(SteadyTime now) override {
+        if (windowConsole_ && shown() == DisplayMode::Text && textScreen_.blink(now)) screen_->markChanged();
+    }
 
     // A terminal that hangs up when it is all the user has is the end of the run, as the
     // window's close is: every stage ends there alike (SIGHUP may be ignored, as under nohup).
@@ -237,7 +293,7 @@ private:
     // SIGTSTP: the terminal is the shell's and the screen hidden until the process is continued.
     void stopForShell() {
         text_.giveToShell();
-        screen_->hideForStop();
+        handover_->hideForStop();
         signals_.stopNow();
         signals_.takeContinued();
         takeTerminalAgain();
@@ -249,12 +305,15 @@ private:
         // A display lost or a deadline met on another thread has given the terminal back.
         if (EndIsClaimed()) return;
         text_.takeFromShell(*video_, shown() == DisplayMode::Text);
-        screen_->showAfterStop();
+        handover_->showAfterStop();
     }
 
     // Sleeps until `end` (the far future: no limit), a signal, or, `forKey`, a queued key or
     // the terminal's input.
     void sleepUntil(SteadyTime end, bool forKey) override {
+        // The blink's next half is drawn when it comes.
+        if (windowConsole_ && shown() == DisplayMode::Text)
+            end = std::min(end, textScreen_.nextBlink(std::chrono::steady_clock::now()));
         int timeout = -1;
         if (end != SteadyTime::max()) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -266,6 +325,7 @@ private:
     }
 
     const HostSettings settings_;
+    ScreenHandover* handover_ = nullptr;  // the screen, served on the main thread
     SignalTraps signals_;
     WayOut wayOut_{signals_, settings_.screenSaver};
     std::unique_ptr<TerminalDevice> terminal_;
@@ -276,6 +336,10 @@ private:
     bool lineBroken_ = false;
     bool stdoutOnTerminal_ = false;
     bool stderrOnTerminal_ = false;
+    bool windowConsole_ = false;  // no terminal at all: the window is the console
+    TextScreenPicture textScreen_;  // the text screen in the window, when it is the console
+    bool windowRefused_ = false;
+    bool keyAwaitedInText_ = false;  // since the text mode was last switched to
 
     Ending ending_;  // the main thread's, once the screen is served
     std::mutex noticesMutex_;

@@ -5,14 +5,12 @@
 
 namespace tavik::platform {
 
-HostCore::HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed)
+using namespace machine;
+
+HostCore::HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed, bool boundedMax)
     : video_(std::make_unique<VideoMemory>()),
       paceTimer_(std::move(paceTimer)),
-      pace_(*paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, speed) {}
-
-void HostCore::adoptScreen(std::unique_ptr<Presenter> presenter) {
-    screen_ = std::make_unique<ScreenHandover>(std::move(presenter));
-}
+      pace_(*paceTimer_, [this](SteadyTime now) { return whilePaced(now); }, speed, boundedMax) {}
 
 bool HostCore::canShow(DisplayMode mode, std::string& why) {
     if (mode == DisplayMode::Text || screen_->isOpen()) return true;
@@ -29,7 +27,7 @@ bool HostCore::canShow(DisplayMode mode, std::string& why) {
 void HostCore::switchMode(DisplayMode mode) {
     shown_ = mode;
     if (mode == DisplayMode::Text) {
-        screen_->close();
+        if (!textPicture()) screen_->close();
         drawText(true);
         return;
     }
@@ -46,6 +44,8 @@ void HostCore::pixelsWritten(std::uint32_t pixels) {
 }
 
 void HostCore::paletteChanged() {
+    // A text screen drawn in the palette's colours shows the change.
+    if (shown_ == DisplayMode::Text) drawText(false);
     screen_->markChanged();
     pace_.paletteChanged();
     service(std::chrono::steady_clock::now());
@@ -64,7 +64,7 @@ void HostCore::textChanged() {
 
 void HostCore::restoreStartupDisplay() {
     // The start-up display is the text screen as found; it keeps what was written to it.
-    screen_->close();
+    if (!textPicture()) screen_->close();
     shown_ = DisplayMode::Text;
     freezeText();
 }
@@ -99,14 +99,15 @@ void HostCore::pauseMs(int ms) {
 
 void HostCore::service(SteadyTime now) {
     checkHost();
-    screen_->offer(*video_, now);
+    VideoMemory* text = shown_ == DisplayMode::Text ? textPicture() : nullptr;
+    screen_->offer(text ? *text : *video_, now);
     for (int n = keys_.takeBells(); n > 0; --n) bell();
     serviced(now);
 }
 
 SteadyTime HostCore::whilePaced(SteadyTime now) {
     service(now);
-    return screen_->nextOffer();
+    return screen_->nextPicture();
 }
 
 void HostCore::waitForKey() {

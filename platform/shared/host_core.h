@@ -3,22 +3,25 @@
 // the keys taken and waited for, the ticks and pauses that keep the display alive.
 //
 // A host gives the rest through the hooks: its text screen, its screen's opening and refusal,
-// what every call must look at (signals, the console's end, keys of its own), and its sleeps.
+// what every call must look at (signals, the console's end, keys of its own), and its sleeps;
+// and the screen of its pictures (screen.h): a handover to another thread, or the same thread's.
 // The host makes the screen in its constructor (adoptScreen) before any call comes.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "machine/adapter_pace.h"
 #include "machine/backend.h"
 #include "machine/host_clock.h"
 #include "platform/shared/key_queue.h"
-#include "platform/shared/presenter.h"
-#include "platform/shared/screen_handover.h"
+#include "platform/shared/screen.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 
 class HostCore : public Backend {
 public:
@@ -42,9 +45,17 @@ public:
     void pauseMs(int ms) override;
 
 protected:
-    HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed);
+    // `boundedMax`: an infinite speed draws only a little a picture and sleeps between pictures
+    // (a screen saver's or a preview's --speed max, which nobody sits and watches for speed).
+    HostCore(std::unique_ptr<PaceTimer> paceTimer, double speed, bool boundedMax = false);
 
-    void adoptScreen(std::unique_ptr<Presenter> presenter);
+    // The screen, kept here; the host may go on using it as what it is.
+    template <class S>
+    S& adoptScreen(std::unique_ptr<S> screen) {
+        S& adopted = *screen;
+        screen_ = std::move(screen);
+        return adopted;
+    }
 
     // The host's text screen: drawn (`clear`: afresh), and left as it is from the end on.
     virtual void drawText(bool clear) = 0;
@@ -58,6 +69,10 @@ protected:
     // At the start of every call into the back end (a run's end is seen here), and at its end.
     virtual void checkHost() = 0;
     virtual void serviced(SteadyTime /*now*/) {}
+    // A host that shows its text screen on the picture screen, as a picture: that picture,
+    // offered while the text mode is shown, the screen staying open for it. Null: the text
+    // screen is the host's own, and the picture screen closes for it.
+    virtual VideoMemory* textPicture() { return nullptr; }
     // Keys that come only when looked for, read when the queue has none.
     virtual void readHostKeys() {}
     // Sleeps until `end`; `forKey`: or until a key comes.
@@ -70,7 +85,7 @@ protected:
 
     std::unique_ptr<VideoMemory> video_;
     KeyQueue keys_;
-    std::unique_ptr<ScreenHandover> screen_;
+    std::unique_ptr<Screen> screen_;
 
 private:
     // While the modelled adapter is ahead of real time: frames and keys go on.

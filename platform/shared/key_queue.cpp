@@ -9,6 +9,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 #if defined(_WIN32) || defined(__EMSCRIPTEN__)
 KeyQueue::KeyQueue() = default;
 KeyQueue::~KeyQueue() = default;

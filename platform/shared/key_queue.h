@@ -14,6 +14,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class KeyQueue {
 public:
     KeyQueue();

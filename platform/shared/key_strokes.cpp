@@ -1,6 +1,8 @@
 #include "platform/shared/key_strokes.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 KeyDownResult FromCode(std::optional<PcKey> code) {

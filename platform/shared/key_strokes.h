@@ -10,6 +10,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 struct KeyDown {
     bool pause = false;                       // Pause / Break
     std::optional<PcSpecialKey> keypadDigit;  // a keypad digit or point: the grey key it is without NumLock

@@ -8,6 +8,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class OfferPace {
 public:
     // The screen has opened: the first picture is due at once.
@@ -24,6 +26,8 @@ public:
     }
     // When a change can next be taken; never when nothing changed.
     SteadyTime next() const { return changed_ ? last_ + interval_ : SteadyTime::max(); }
+    // When a change made by then can be taken.
+    SteadyTime nextPossible() const { return last_ + interval_; }
 
 private:
     std::chrono::nanoseconds interval_{16'666'667};

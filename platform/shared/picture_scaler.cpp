@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/shared/damage_rects.h"
+
 namespace tavik::platform {
 
 void PictureScaler::setSurface(std::uint32_t* pixels, int width, int height, int pitch) {
@@ -16,38 +18,25 @@ void PictureScaler::setSurface(std::uint32_t* pixels, int width, int height, int
 
 namespace {
 
-// What one more rectangle costs the display, in pixels sent: below it, two neighbouring changes
-// go as one rectangle over both.
-constexpr long long kRectangleCost = 4096;
+// What one more rectangle costs, in surface pixels: to draw (a few look-ups and calls), and to
+// send (a request the display answers, where each pixel sent costs it little).
+constexpr long long kDrawCost = 64;
+constexpr long long kSendCost = 16384;
 
-long long Area(const PixelRect& r) { return static_cast<long long>(r.w) * r.h; }
-
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-    const int left = std::min(a.x, b.x), right = std::max(a.x + a.w, b.x + b.w);
-    return {left, std::min(a.y, b.y), right - left, std::max(a.y + a.h, b.y + b.h) - std::min(a.y, b.y)};
-}
-
-// Unchanged pixels between two changes of a row that are drawn again rather than start another
-// run: a run's own cost.
-constexpr int kLeastGap = 32;
-
-// The runs of pixels in which the rows differ, as [first, end) pairs, gaps under kLeastGap
-// within a run.
-void Differences(const std::uint8_t* a, const std::uint8_t* b, int width, std::vector<std::pair<int, int>>& runs) {
-    runs.clear();
-    if (std::memcmp(a, b, width) == 0) return;
-    int x = 0;
-    while (x < width) {
-        while (x + 8 <= width && std::memcmp(a + x, b + x, 8) == 0) x += 8;
-        while (x < width && a[x] == b[x]) ++x;
-        if (x == width) return;
-        if (!runs.empty() && x - runs.back().second < kLeastGap) {
-            runs.back().second = x + 1;
-        } else {
-            runs.push_back({x, x + 1});
-        }
-        ++x;
+// The part of `part` in which `frame` differs from `before`; empty when nothing does.
+PixelRect Changed(const Frame& frame, const Frame& before, PixelRect part) {
+    int top = part.y + part.h, bottom = part.y, left = part.x + part.w, right = part.x;
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const std::uint8_t *a = frame.row(y) + part.x, *b = before.row(y) + part.x;
+        if (std::memcmp(a, b, static_cast<std::size_t>(part.w)) == 0) continue;
+        top = std::min(top, y), bottom = y + 1;
+        int first = 0, last = part.w - 1;
+        while (a[first] == b[first]) ++first;
+        while (a[last] == b[last]) --last;
+        left = std::min(left, part.x + first), right = std::max(right, part.x + last + 1);
     }
+    if (top >= bottom) return {part.x, part.y, 0, 0};
+    return {left, top, right - left, bottom - top};
 }
 
 // For each of `count` picture pixels and one more, the first of `span` area pixels that shows
@@ -65,68 +54,73 @@ void PictureScaler::layOut(int pictureWidth, int pictureHeight) {
     const int w = pictureWidth, h = pictureHeight;
     FirstShowing(firstColumn_, w, area_.w);
     FirstShowing(firstRow_, h, area_.h);
-    scaled_.resize(area_.w);
 }
 
 std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* before,
                                            const std::array<std::uint32_t, 256>& colours) {
-    std::vector<PixelRect> bands;
-    if (!pixels_ || area_.w == 0 || frame.width == 0) return bands;
+    std::vector<PixelRect> sent;
+    if (!pixels_ || area_.w == 0 || frame.width == 0) return sent;
     const bool same = frame.serial != 0 && frame.serial == drawnSerial_;
     const bool known = same || (before && before->serial != 0 && before->serial == drawnSerial_);
     const bool whole = whole_ || !known || frame.width != drawnWidth_ || frame.height != drawnHeight_ ||
                        colours != drawnColours_;
-    if (!whole && same) return bands;
+    if (!whole && same) return sent;
     if (whole) layOut(frame.width, frame.height);
-    auto* base = reinterpret_cast<std::uint8_t*>(pixels_);
-    std::size_t open = 0;  // bands_[open..] end at the row drawn last, and may grow down
-    for (int y = 0; y < frame.height; ++y) {
-        const int top = firstRow_[y], bottom = firstRow_[y + 1];
-        if (top == bottom) continue;  // a picture row no area row shows
-        const std::uint8_t* source = frame.row(y);
-        runs_.clear();
-        if (whole) {
-            runs_.push_back({0, frame.width});
-        } else {
-            Differences(source, before->row(y), frame.width, runs_);
+    const PixelRect all{0, 0, frame.width, frame.height};
+    if (whole) {
+        drawPart(frame, all, colours);
+        sent.push_back(toArea(all));
+    } else {
+        // A cost in picture pixels, at this scale.
+        const auto cost = [&](long long surfacePixels) {
+            return std::max<long long>(1, surfacePixels * frame.width * frame.height /
+                                              std::max(1LL, static_cast<long long>(area_.w) * area_.h));
+        };
+        // Drawn: the damage in tight rectangles, each cut down to the pixels that differ from
+        // the frame before. Sent: the same damage in few rectangles over it.
+        for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kDrawCost))) {
+            const PixelRect changed = Changed(frame, *before, part);
+            if (changed.w > 0) drawPart(frame, changed, colours);
         }
-        const std::size_t rowStart = bands.size();
-        for (const auto& [first, end] : runs_) {
-            const int left = firstColumn_[first], right = firstColumn_[end];
-            if (left == right) continue;  // picture columns no area column shows
-            // Each picture pixel's colour looked up once, for the area columns that show it.
-            for (int x = first; x < end; ++x) {
-                const std::uint32_t colour = colours[source[x]];
-                for (int column = firstColumn_[x]; column < firstColumn_[x + 1]; ++column) scaled_[column] = colour;
-            }
-            for (int row = top; row < bottom; ++row) {
-                std::memcpy(base + static_cast<std::ptrdiff_t>(area_.y + row) * pitch_ + (area_.x + left) * 4,
-                            scaled_.data() + left, static_cast<std::size_t>(right - left) * 4);
-            }
-            const PixelRect change{area_.x + left, area_.y + top, right - left, bottom - top};
-            // Into a band just above it, where one rectangle over both costs less.
-            bool joined = false;
-            for (std::size_t i = open; i < rowStart && !joined; ++i) {
-                PixelRect& band = bands[i];
-                if (band.y + band.h != change.y) continue;
-                const PixelRect both = Union(band, change);
-                if (Area(both) > Area(band) + Area(change) + kRectangleCost) continue;
-                band = both;
-                joined = true;
-            }
-            if (!joined) bands.push_back(change);
+        for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kSendCost))) {
+            const PixelRect r = toArea(part);
+            if (r.w > 0 && r.h > 0) sent.push_back(r);
         }
-        // Only the bands that reach this row's bottom stay open.
-        std::stable_partition(bands.begin() + static_cast<std::ptrdiff_t>(open), bands.end(),
-                              [&](const PixelRect& band) { return band.y + band.h != area_.y + bottom; });
-        while (open < bands.size() && bands[open].y + bands[open].h != area_.y + bottom) ++open;
     }
     drawnSerial_ = frame.serial;
     drawnWidth_ = frame.width;
     drawnHeight_ = frame.height;
     drawnColours_ = colours;
     whole_ = false;
-    return bands;
+    return sent;
+}
+
+PixelRect PictureScaler::toArea(const PixelRect& part) const {
+    const int left = firstColumn_[part.x], right = firstColumn_[part.x + part.w];
+    const int top = firstRow_[part.y], bottom = firstRow_[part.y + part.h];
+    return {area_.x + left, area_.y + top, right - left, bottom - top};
+}
+
+// Each picture pixel's colour looked up once, into the first surface row that shows its row;
+// the other rows that show it copied from that one.
+void PictureScaler::drawPart(const Frame& frame, const PixelRect& part, const std::array<std::uint32_t, 256>& colours) {
+    const int left = firstColumn_[part.x], right = firstColumn_[part.x + part.w];
+    if (left == right) return;  // picture columns no area column shows
+    auto* base = reinterpret_cast<std::uint8_t*>(pixels_) + static_cast<std::ptrdiff_t>(area_.y) * pitch_ + area_.x * 4;
+    const auto bytes = static_cast<std::size_t>(right - left) * 4;
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const int top = firstRow_[y], bottom = firstRow_[y + 1];
+        if (top == bottom) continue;  // a picture row no area row shows
+        const std::uint8_t* source = frame.row(y);
+        auto* first = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(top) * pitch_);
+        for (int x = part.x; x < part.x + part.w; ++x) {
+            const std::uint32_t colour = colours[source[x]];
+            for (int column = firstColumn_[x]; column < firstColumn_[x + 1]; ++column) first[column] = colour;
+        }
+        drawnPixels_ += static_cast<long long>(right - left) * (bottom - top);
+        for (int row = top + 1; row < bottom; ++row)
+            std::memcpy(base + static_cast<std::ptrdiff_t>(row) * pitch_ + left * 4, first + left, bytes);
+    }
 }
 
 }  // namespace tavik::platform

@@ -1,6 +1,7 @@
 // The picture scaled by nearest neighbour into the picture area of a 32-bit surface, drawing
-// only what differs from the frame drawn last: in each row, the runs of changed pixels. It keeps
-// no copy of that frame: the caller hands it over again as `before`.
+// only the frame's damage when it follows the frame drawn last (and of that, only the pixels that
+// differ from that frame), and telling the display to take it in few rectangles that never
+// overlap (damage_rects.h).
 #pragma once
 
 #include <array>
@@ -19,16 +20,20 @@ public:
     void setSurface(std::uint32_t* pixels, int width, int height, int pitch);
     // The next draw() redraws every row, as after the surface was cleared or exposed.
     void forget() { whole_ = true; }
-    // Draws `frame`, each colour index through `colours`: only what differs from `before` where
-    // that is the frame drawn last (by its serial), else all of it. Returns the parts of the
-    // surface written, as rectangles: changes in neighbouring rows in one where that adds fewer
-    // pixels than another rectangle costs.
+    // Draws `frame`, each colour index through `colours`: only its damage where `before` is the
+    // frame drawn last (by its serial), else all of it. Returns the parts of the surface written,
+    // as rectangles that never overlap.
     std::vector<PixelRect> draw(const Frame& frame, const Frame* before,
                                 const std::array<std::uint32_t, 256>& colours);
     const PixelRect& area() const { return area_; }
+    // Surface pixels drawn so far, for figures.
+    long long drawnPixels() const { return drawnPixels_; }
 
 private:
     void layOut(int pictureWidth, int pictureHeight);
+    // The surface's pixels that show picture pixels `part`.
+    PixelRect toArea(const PixelRect& part) const;
+    void drawPart(const Frame& frame, const PixelRect& part, const std::array<std::uint32_t, 256>& colours);
 
     std::uint32_t* pixels_ = nullptr;
     int width_ = 0, height_ = 0, pitch_ = 0;
@@ -38,10 +43,9 @@ private:
     int drawnWidth_ = 0, drawnHeight_ = 0;
     std::array<std::uint32_t, 256> drawnColours_{};
     bool whole_ = true;
+    long long drawnPixels_ = 0;
     std::vector<int> firstColumn_;   // per picture column and one more: its first in the area
     std::vector<int> firstRow_;      // per picture row and one more: its first row in the area
-    std::vector<std::uint32_t> scaled_;
-    std::vector<std::pair<int, int>> runs_;  // of the row being drawn
 };
 
 }  // namespace tavik::platform

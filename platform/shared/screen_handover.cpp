@@ -3,6 +3,8 @@
 #include <utility>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;
@@ -43,13 +45,14 @@ void ScreenHandover::close() {
     ask({.close = true});
 }
 
-void ScreenHandover::offer(const VideoMemory& video, SteadyTime now) {
+void ScreenHandover::offer(VideoMemory& video, SteadyTime now) {
     if (!open_ || !pace_.due(now)) return;
-    filling_->copyFrom(video);
-    filling_->serial = ++serial_;
+    filler_.fill(*filling_, video);
     {
         const std::lock_guard lock(mutex_);
-        std::swap(filling_, pending_);  // an older frame not yet taken is dropped
+        // An older frame not yet taken is dropped, its change kept in the newer one.
+        if (framePending_) filling_->damage.merge(pending_->damage);
+        std::swap(filling_, pending_);
         framePending_ = true;
         mainWakes_.notify_one();
     }

@@ -1,8 +1,9 @@
 // A presenter served on the main thread for the show's thread: the one handover between them.
-// The show's thread asks (open, close, a stop and the continue after it) and hands frames over;
-// serve() does the presenter's work until stop(). A frame is copied once, from video memory,
-// into a frame of the handover's own; frames not yet taken are replaced by the newer one, and
-// the last one offered is always presented.
+// The show's thread asks (open, close, a stop and the continue after it) and offers frames;
+// serve() does the presenter's work until stop(). A frame is brought up to date from video
+// memory by copying its damage only, into a frame of the handover's own; frames not yet taken
+// are replaced by the newer one, whose damage then takes in theirs, and the last one offered is
+// always presented.
 #pragma once
 
 #include <chrono>
@@ -14,31 +15,31 @@
 #include <utility>
 
 #include "platform/shared/frame.h"
+#include "platform/shared/frame_filler.h"
 #include "platform/shared/offer_pace.h"
 #include "machine/host_clock.h"
 #include "machine/video_memory.h"
 #include "platform/shared/presenter.h"
+#include "platform/shared/screen.h"
 
 namespace tavik::platform {
 
-class ScreenHandover {
+using namespace machine;
+
+class ScreenHandover final : public Screen {
 public:
     explicit ScreenHandover(std::unique_ptr<Presenter> presenter);
 
-    // The show's thread. open() returns once the screen shows (black), or false with the
-    // reason (a presenter that stands in for another gives that one's with true); close() once
-    // it is out of sight. A stop's hiding and showing again wait at most
-    // half a second for a display that does not answer.
-    bool open(std::string& why);
-    void close();
-    bool isOpen() const { return open_; }
-    // Open, and drawing on the terminal.
-    bool drawsOnTerminal() const { return open_ && presenter_->drawsOnTerminal(); }
-    // The picture changed; offer() takes a copy of `video` when one is due (after a change, at
-    // most once the presenter's refresh) and goes on at once. nextOffer() is when that can be.
-    void markChanged() { pace_.markChanged(); }
-    void offer(const VideoMemory& video, SteadyTime now);
-    SteadyTime nextOffer() const;
+    // The show's thread: the screen's calls (screen.h). A stop's hiding and showing again wait
+    // at most half a second for a display that does not answer.
+    bool open(std::string& why) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+    bool drawsOnTerminal() const override { return open_ && presenter_->drawsOnTerminal(); }
+    void markChanged() override { pace_.markChanged(); }
+    void offer(VideoMemory& video, SteadyTime now) override;
+    SteadyTime nextOffer() const override;
+    SteadyTime nextPicture() const override { return open_ ? pace_.nextPossible() : SteadyTime::max(); }
     void hideForStop();
     void showAfterStop();
     // Any thread: serve() returns soon after.
@@ -78,7 +79,7 @@ private:
     bool open_ = false;
     OfferPace pace_;
     std::unique_ptr<Frame> filling_;
-    std::uint64_t serial_ = 0;
+    FrameFiller filler_;
 
     // The main thread only.
     std::unique_ptr<Frame> shown_, before_;  // the frames the presenter was last given

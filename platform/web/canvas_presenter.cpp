@@ -3,6 +3,8 @@
 #include "machine/colour_level.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000;

@@ -7,6 +7,8 @@
 #include "platform/shared/key_strokes.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // The US character of each typing-block key by its place, which names its PC scan code.

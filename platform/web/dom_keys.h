@@ -10,6 +10,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 struct DomKeyEvent {
     std::string_view code;  // KeyboardEvent.code: "KeyA", "Numpad7", "ArrowLeft"
     std::string_view key;   // KeyboardEvent.key: "a", "A", "é", "Enter", "Dead"

@@ -1,17 +1,19 @@
 #include "platform/web/text_picture.h"
 
 #include "machine/codepage437.h"
-#include "machine/fonts.h"
+#include "machine/text_screen_picture.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
-constexpr int kCellWidth = 8, kCellHeight = 16;
+constexpr int kCellWidth = kTextCellWidth, kCellHeight = kTextCellHeight;
 constexpr std::uint8_t kBlink = 0x80;
 
 void Start(Frame& out) {
-    out.width = kTextColumns * kCellWidth;
-    out.height = kTextRows * kCellHeight;
+    out.width = kTextPictureWidth;
+    out.height = kTextPictureHeight;
 }
 
 void Fill(Frame& out, int row, int column, std::uint8_t colour) {
@@ -25,23 +27,12 @@ void Fill(Frame& out, int row, int column, std::uint8_t colour) {
 
 void DrawTextScreen(const VideoMemory& video, Frame& out) {
     Start(out);
-    for (int row = 0; row < kTextRows; ++row)
-        for (int column = 0; column < kTextColumns; ++column) {
-            const TextCell cell = video.cell(row + 1, column + 1);
-            const font::Glyph16& glyph = font::Glyph8x16(cell.ch);
-            const std::uint8_t fg = cell.attr & 15, bg = cell.attr >> 4 & 7;
-            for (int y = 0; y < kCellHeight; ++y) {
-                std::uint8_t* line = out.pixels.data() + ((row * kCellHeight + y) * out.width + column * kCellWidth);
-                for (int x = 0; x < kCellWidth; ++x) line[x] = glyph[y] & (0x80 >> x) ? fg : bg;
-            }
-        }
+    DrawTextCells(video, true, out.pixels.data());
     out.palette = video.palette;
 }
 
 bool DrawBlinkLayer(const VideoMemory& video, Frame& out) {
-    bool any = false;
-    for (const TextCell& cell : video.cells) any = any || (cell.attr & kBlink) != 0;
-    if (!any) return false;
+    if (!AnyCellBlinks(video)) return false;
     Start(out);
     for (int row = 0; row < kTextRows; ++row)
         for (int column = 0; column < kTextColumns; ++column) {

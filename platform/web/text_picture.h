@@ -12,6 +12,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 inline constexpr std::uint8_t kSeeThrough = 16;  // a colour number no text cell has
 
 void DrawTextScreen(const VideoMemory& video, Frame& out);

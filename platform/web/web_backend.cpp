@@ -1,16 +1,21 @@
 #include "platform/web/web_backend.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
+#include <memory>
 
 #include "machine/codepage437.h"
 #include "machine/display_modes.h"
 #include "machine/palettes.h"
-#include "platform/web/text_picture.h"
+#include "platform/shared/same_thread_screen.h"
+#include "platform/web/canvas_presenter.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
+// A key's wait still gives the show a turn now and then, with nothing due.
 constexpr std::chrono::milliseconds kLongestKeyWait{1000};
 
 std::chrono::milliseconds Until(SteadyTime when, SteadyTime now) {
@@ -27,119 +32,52 @@ std::string Utf8Of(std::string_view bytes) {
     return text;
 }
 
+// The start-up text screen as a terminal shows it once the window has gone: what standard
+// output wrote, scrolled up as it went.
+void DrawTranscript(VideoMemory& v, const std::string& transcript) {
+    const ModeGeometry text = GeometryOf(DisplayMode::Text);
+    v.mode = DisplayMode::Text;
+    v.width = text.width, v.height = text.height;
+    v.columns = text.columns, v.rows = text.rows;
+    v.palette = palettes::SixteenColours();
+    v.cells.fill({});
+    int row = 1, column = 1;
+    for (const char c : transcript) {
+        if (c == '\r') column = 1;
+        if (c == '\r') continue;
+        if (c == '\n' || column > kTextColumns) ++row, column = 1;
+        if (row > kTextRows) {
+            std::copy(v.cells.begin() + kTextColumns, v.cells.end(), v.cells.begin());
+            std::fill(v.cells.end() - kTextColumns, v.cells.end(), TextCell{});
+            row = kTextRows;
+        }
+        if (c != '\n') v.cell(row, column++).ch = static_cast<std::uint8_t>(c);
+    }
+    v.cursorRow = row, v.cursorColumn = column;
+}
+
 }  // namespace
 
 WebBackend::WebBackend(Page& page, WebSettings settings)
-    : page_(page),
+    : HostCore(std::make_unique<PageTimer>(*this), settings.speed),
+      page_(page),
       settings_(settings),
-      video_(std::make_unique<VideoMemory>()),
-      picture_(page, keys_),
-      blink_(page, keys_, Page::Layer::Blink, kSeeThrough) {
+      text_(page, keys_) {
+    adoptScreen(std::make_unique<SameThreadScreen>(std::make_unique<CanvasPresenter>(page, keys_)));
     video_->palette = palettes::SixteenColours();
-    if (std::isfinite(settings_.speed)) {
-        pace_.emplace(timer_, [this](SteadyTime now) {
-            if (offer_.due(now)) present(now);
-            return offer_.next();
-        }, settings_.speed);
-    }
-    std::string why;
-    picture_.open(why);  // the start-up text screen, black
-    offer_.start(picture_.size().refresh);
-    lastTurn_ = SteadyClock::now();
+    lastTurn_ = std::chrono::steady_clock::now();
 }
 
 bool WebBackend::keyDown(const DomKeyEvent& event) {
     if (settings_.screenSaver) return false;
-    return picture_.keyDown(event);
+    const DomKeyResult result = TranslateKeyDown(event);
+    for (const auto& key : result.keys) keys_.push(key);
+    return result.taken;
 }
 
-void WebBackend::switchMode(DisplayMode mode) {
-    shown_ = mode;
-    startupShown_ = false;
-    changed();
-    service(SteadyClock::now());
-}
-
-void WebBackend::pixelsWritten(std::uint32_t pixels) {
-    changed();
-    if (pace_) pace_->pixelsWritten(pixels);
-    service(SteadyClock::now());
-}
-
-void WebBackend::screenCleared() {
-    changed();
-    if (pace_ && shown_ != DisplayMode::Text) pace_->screenCleared();
-    service(SteadyClock::now());
-}
-
-void WebBackend::paletteChanged() {
-    changed();
-    if (pace_) pace_->paletteChanged();
-    service(SteadyClock::now());
-}
-
-void WebBackend::textChanged() {
-    if (shown_ != DisplayMode::Text) return;
-    changed();
-    service(SteadyClock::now());
-}
-
-void WebBackend::restoreStartupDisplay() {
-    // The text screen was the start-up display and keeps what was written on it; after a
-    // graphics mode it is the start-up screen again, with what standard output wrote meanwhile,
-    // as a terminal shows it once the window has gone.
-    if (shown_ != DisplayMode::Text) {
-        VideoMemory& v = *video_;
-        const ModeGeometry text = GeometryOf(DisplayMode::Text);
-        v.mode = DisplayMode::Text;
-        v.width = text.width, v.height = text.height;
-        v.columns = text.columns, v.rows = text.rows;
-        v.palette = palettes::SixteenColours();
-        v.cells.fill({});
-        int row = 1, column = 1;
-        for (const char c : transcript_) {
-            if (c == '\r') column = 1;
-            if (c == '\r') continue;
-            if (c == '\n' || column > kTextColumns) ++row, column = 1;
-            if (row > kTextRows) {
-                std::copy(v.cells.begin() + kTextColumns, v.cells.end(), v.cells.begin());
-                std::fill(v.cells.end() - kTextColumns, v.cells.end(), TextCell{});
-                row = kTextRows;
-            }
-            if (c != '\n') v.cell(row, column++).ch = static_cast<std::uint8_t>(c);
-        }
-        v.cursorRow = row, v.cursorColumn = column;
-        shown_ = DisplayMode::Text;
-    }
-    startupShown_ = true;
-    changed();
-}
-
-std::optional<PcKey> WebBackend::takeKey() {
-    service(SteadyClock::now());
-    return keys_.take();
-}
-
-std::optional<PcKey> WebBackend::waitKey() {
-    for (;;) {
-        if (auto key = takeKey()) return key;
-        const SteadyTime now = SteadyClock::now();
-        pump(Until(std::min(offer_.next(), now + kLongestKeyWait), now));
-    }
-}
-
-std::uint32_t WebBackend::ticks() {
-    const SteadyTime now = SteadyClock::now();
-    service(now);
-    return ticks_.at(now);
-}
-
-void WebBackend::pauseMs(int ms) {
-    const SteadyTime end = SteadyClock::now() + std::chrono::milliseconds(ms);
-    for (SteadyTime now = SteadyClock::now(); now < end; now = SteadyClock::now()) {
-        service(now);
-        waitUntil(std::min(end, offer_.next()));
-    }
+void WebBackend::surfaceResized() {
+    screen_->markChanged();
+    text_.changed(false);
 }
 
 void WebBackend::writeOutput(std::string_view bytes) {
@@ -147,52 +85,39 @@ void WebBackend::writeOutput(std::string_view bytes) {
     page_.output(Utf8Of(bytes));
 }
 
-void WebBackend::service(SteadyTime now) {
-    if (offer_.due(now)) present(now);
-    // A character the PC has no byte for.
-    for (int n = keys_.takeBells(); n > 0; --n) bell();
-    if (now - lastTurn_ >= kLongestBusy) pump(std::chrono::milliseconds{0});
+void WebBackend::presentNow() { text_.present(*video_, std::chrono::steady_clock::now()); }
+
+void WebBackend::freezeText() {
+    // The text screen was the start-up display and keeps what was written on it.
+    if (video_->mode != DisplayMode::Text) DrawTranscript(*video_, transcript_);
+    text_.changed(true);
 }
 
-void WebBackend::pump(std::chrono::milliseconds timeout) {
-    picture_.pump(timeout);
-    lastTurn_ = SteadyClock::now();
+bool WebBackend::openScreen(std::string& why) {
+    if (!HostCore::openScreen(why)) return false;
+    text_.hide();
+    return true;
 }
 
-void WebBackend::waitUntil(SteadyTime when) {
-    const SteadyTime now = SteadyClock::now();
-    if (when > now) pump(Until(std::max(when, now + kShortestSleep), now));
+void WebBackend::notice(const std::string& line) { std::fputs(line.c_str(), stderr); }
+
+void WebBackend::serviced(SteadyTime now) {
+    if (shown() == DisplayMode::Text) text_.offer(*video_, now);
+    if (now - lastTurn_ >= kLongestBusy) turn(std::chrono::milliseconds{0});
 }
 
-Frame& WebBackend::Frames::next() {
-    std::swap(shown, before);
-    shown->serial = ++serial;
-    return *shown;
+// Until `end`, or sooner when a picture of the text screen is due; `forKey`: or a key came,
+// and a second at most.
+void WebBackend::sleepUntil(SteadyTime end, bool forKey) {
+    const SteadyTime now = std::chrono::steady_clock::now();
+    SteadyTime when = shown() == DisplayMode::Text ? std::min(end, text_.nextOffer()) : end;
+    if (forKey) return turn(Until(std::min(when, now + kLongestKeyWait), now));
+    if (when > now) turn(Until(std::max(when, now + kShortestSleep), now));
 }
 
-void WebBackend::present(SteadyTime now) {
-    const bool text = shown_ == DisplayMode::Text;
-    Frame& frame = frames_.next();
-    if (text) DrawTextScreen(*video_, frame);
-    else frame.copyFrom(*video_);
-    picture_.present(frame, frames_.previous());
-
-    // The blink layer over the text screen, while a character blinks.
-    Frame& blinkFrame = blinkFrames_.next();
-    const bool blink = text && DrawBlinkLayer(*video_, blinkFrame);
-    std::string why;
-    if (blink && !blinkOpen_) blink_.open(why);
-    if (!blink && blinkOpen_) blink_.close();
-    blinkOpen_ = blink;
-    if (blink) blink_.present(blinkFrame, blinkFrames_.previous());
-    else blinkFrames_.serial = 0;  // nothing drawn: the next one whole
-
-    if (text) {
-        std::string lines = TextScreenLines(*video_);
-        if (lines != textShown_) page_.textLines(lines);
-        textShown_ = std::move(lines);
-    }
-    offer_.offered(now);
+void WebBackend::turn(std::chrono::milliseconds timeout) {
+    page_.wait(static_cast<double>(timeout.count()));
+    lastTurn_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace tavik::platform

@@ -9,6 +9,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 ConsoleText::ConsoleText() {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info;

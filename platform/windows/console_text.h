@@ -9,6 +9,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class ConsoleText {
 public:
     ConsoleText();

@@ -4,18 +4,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "machine/colour_level.h"
 #include "platform/shared/picture_area.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr wchar_t kClass[] = L"tavik";
 constexpr UINT_PTR kParentTimer = 1;
 constexpr UINT kParentCheckMs = 100;
-// The saver ends on a real move of the mouse, not on the first report of where it is, nor on
-// the pixel or two a desk's vibration gives.
+// The saver ends on a real move of the mouse away from where it was when the saver started, not
+// on the pixel or two a desk's vibration gives.
 constexpr int kMouseSlack = 4;
 // The screen saver runs for hours while nobody looks closely: 30 pictures a second show its
 // drawing as smoothly, for half the cost of a 60 Hz display's refresh rate.
@@ -36,6 +39,7 @@ bool RegisterOnce(std::string& why) {
     c.cbSize = sizeof c;
     c.lpfnWndProc = WindowProcedure;
     c.hInstance = GetModuleHandleW(nullptr);
+    c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(1));  // the program's own, for the taskbar
     c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     c.lpszClassName = kClass;
@@ -65,6 +69,29 @@ std::vector<Monitor> Monitors() {
     return monitors;
 }
 
+std::wstring DesktopName(HDESK desktop) {
+    wchar_t name[256] = L"";
+    DWORD needed = 0;
+    if (!desktop || !GetUserObjectInformationW(desktop, UOI_NAME, name, sizeof name - sizeof(wchar_t), &needed)) return {};
+    return name;
+}
+
+// Why `parent` cannot take the preview: the desktop's own window (a child of it is a window over
+// the whole screen that nothing ever closes) or a window on another desktop; empty when it can.
+std::string RefusedPreviewParent(HWND parent, std::uintptr_t handle) {
+    RECT r{};
+    if (!IsWindow(parent) || !GetClientRect(parent, &r))
+        return "there is no window " + std::to_string(handle) + " to draw the preview into";
+    if (parent == GetDesktopWindow() || parent == GetShellWindow())
+        return "window " + std::to_string(handle) + " is the desktop, not a preview's window";
+    const DWORD owner = GetWindowThreadProcessId(parent, nullptr);
+    const std::wstring theirs = DesktopName(GetThreadDesktop(owner));
+    const std::wstring ours = DesktopName(GetThreadDesktop(GetCurrentThreadId()));
+    if (!theirs.empty() && !ours.empty() && theirs != ours)
+        return "window " + std::to_string(handle) + " is on another desktop";
+    return {};
+}
+
 long long RefreshNanoseconds() {
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
@@ -89,6 +116,8 @@ GdiPresenter::GdiPresenter(KeyQueue& keys, GdiKind kind, std::uintptr_t parent)
 
 bool GdiPresenter::open(std::string& why) {
     if (!makeWindows(why)) return false;
+    POINT at{};
+    if (kind_ == GdiKind::Saver && GetCursorPos(&at)) mouseAt_ = {at.x, at.y};
     refresh_ = std::chrono::nanoseconds(RefreshNanoseconds());
     if (kind_ != GdiKind::Show) refresh_ = std::max(refresh_, std::chrono::nanoseconds(kSaverFrameNanoseconds));
     return true;
@@ -133,11 +162,10 @@ bool GdiPresenter::makeWindows(std::string& why) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (kind_ == GdiKind::Preview) {
         const HWND parent = reinterpret_cast<HWND>(parent_);
+        why = RefusedPreviewParent(parent, parent_);
+        if (!why.empty()) return false;
         RECT r{};
-        if (!IsWindow(parent) || !GetClientRect(parent, &r)) {
-            why = "there is no window " + std::to_string(parent_) + " to draw the preview into";
-            return false;
-        }
+        GetClientRect(parent, &r);
         parentWidth_ = r.right, parentHeight_ = r.bottom;
         picture_ = CreateWindowExW(0, kClass, L"tavik", WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, parent,
                                    nullptr, instance, this);
@@ -247,14 +275,16 @@ void GdiPresenter::keyDown(std::uintptr_t wParam, std::intptr_t lParam) {
     if (kind_ == GdiKind::Saver && out.empty()) keys_.pushClose();
 }
 
-void GdiPresenter::mouseMoved(std::intptr_t lParam) {
-    const int x = static_cast<short>(lParam & 0xFFFF), y = static_cast<short>((lParam >> 16) & 0xFFFF);
-    if (!mouseSeen_) {
-        mouseSeen_ = true;
-        mouseX_ = x, mouseY_ = y;
+void GdiPresenter::mouseMoved(void* window, std::intptr_t lParam) {
+    POINT p{static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)};
+    ClientToScreen(static_cast<HWND>(window), &p);
+    // Where the pointer was could not be told at the start: the first report stands for it.
+    if (!mouseAt_) {
+        mouseAt_ = {p.x, p.y};
         return;
     }
-    if (std::abs(x - mouseX_) > kMouseSlack || std::abs(y - mouseY_) > kMouseSlack) keys_.pushClose();
+    if (std::abs(p.x - mouseAt_->first) > kMouseSlack || std::abs(p.y - mouseAt_->second) > kMouseSlack)
+        keys_.pushClose();
 }
 
 std::intptr_t GdiPresenter::handle(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -271,8 +301,14 @@ std::intptr_t GdiPresenter::handle(void* window, unsigned message, std::uintptr_
         case WM_TIMER:
             if (wParam == kParentTimer) followParent();
             return 0;
-        case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
+            // Alt+F4 closes the show's window as its close does.
+            if (wParam == VK_F4 && kind_ == GdiKind::Show) {
+                keys_.pushClose();
+                return 0;
+            }
+            [[fallthrough]];
+        case WM_KEYDOWN:
             if (kind_ != GdiKind::Preview) keyDown(wParam, lParam);
             return 0;
         case WM_CHAR:
@@ -284,12 +320,22 @@ std::intptr_t GdiPresenter::handle(void* window, unsigned message, std::uintptr_
             return 0;
         }
         case WM_MOUSEMOVE:
-            if (kind_ == GdiKind::Saver) mouseMoved(lParam);
+            if (kind_ == GdiKind::Saver) mouseMoved(window, lParam);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
             if (kind_ == GdiKind::Saver) keys_.pushClose();
+            return 0;
+        case WM_XBUTTONDOWN:
+            if (kind_ == GdiKind::Saver) keys_.pushClose();
+            return TRUE;
+        case WM_ACTIVATEAPP:
+            // Another program took the activation, and with it the keys: the saver ends, as
+            // Windows' own do.
+            if (!wParam && kind_ == GdiKind::Saver && visible_) keys_.pushClose();
             return 0;
         case WM_SETCURSOR:
             if (kind_ == GdiKind::Preview) break;

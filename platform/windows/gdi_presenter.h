@@ -3,13 +3,15 @@
 // into the 4:3 picture area with black borders. Only the system's own DLLs.
 //
 // Kinds: the show's window (a borderless window over the primary monitor, the others black
-// windows), the screen saver's (the same, topmost, ending on a key, a click or a real mouse
-// move) and the preview (a child of the settings dialog's little window, following its size,
-// ending when it goes). Its windows' keys, and the ends it sees as a close, go to the queue.
+// windows), the screen saver's (the same, topmost, ending on a key, a button, the wheel, a real
+// mouse move or another program's activation) and the preview (a child of the settings dialog's
+// little window, following its size, ending when it goes; never the desktop's). Its windows' keys, and the ends it sees as a close, go to the queue.
 // Made on, and called from, the thread that runs the windows' messages.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/shared/key_queue.h"
@@ -41,7 +43,7 @@ private:
     void paint(void* window);
     void followParent();
     void keyDown(std::uintptr_t wParam, std::intptr_t lParam);
-    void mouseMoved(std::intptr_t lParam);
+    void mouseMoved(void* window, std::intptr_t lParam);
 
     KeyQueue& keys_;
     const GdiKind kind_;
@@ -54,8 +56,7 @@ private:
     const Frame* shown_ = nullptr;  // the frame presented last, while the windows show
     bool visible_ = false;
     VkTranslator translator_;
-    bool mouseSeen_ = false;
-    int mouseX_ = 0, mouseY_ = 0;
+    std::optional<std::pair<int, int>> mouseAt_;  // the saver's pointer at its start, on the screen
     int parentWidth_ = 0, parentHeight_ = 0;
     std::vector<std::uint8_t> bitmapInfo_;  // BITMAPINFOHEADER and 256 colours
 };

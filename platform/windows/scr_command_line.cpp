@@ -18,6 +18,10 @@ bool ParseHandle(std::string_view text, std::uintptr_t& handle) {
 ScrCommand ParseScrCommandLine(std::span<const std::string_view> args) {
     if (args.empty()) return {};
     const std::string_view first = args[0];
+    if (first == "/?" || first == "-?") {
+        if (args.size() > 1) return Bad("unexpected argument '" + std::string(args[1]) + "'");
+        return {ScrAction::Help, 0, {}};
+    }
     if (first.size() < 2 || (first[0] != '/' && first[0] != '-')) return Bad("unexpected argument '" + std::string(first) + "'");
     const char letter = static_cast<char>(first[1] | 0x20);  // either case
     std::string_view handleText;

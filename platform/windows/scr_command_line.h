@@ -1,6 +1,6 @@
 // The command line Windows gives a screen saver: /s to run, /p HWND to draw the preview into
 // the settings dialog's little window, /c (or nothing) for the settings. Windows and its tools
-// write these in several forms: /p:HWND and /p HWND, /S and /s, -s.
+// write these in several forms: /p:HWND and /p HWND, /S and /s, -s. /? asks for the help.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace tavik::platform {
 
-enum class ScrAction { Configure, Saver, Preview, BadUsage };
+enum class ScrAction { Configure, Saver, Preview, Help, BadUsage };
 
 struct ScrCommand {
     ScrAction action = ScrAction::Configure;

@@ -1,20 +1,19 @@
-// The screen saver's settings dialog: the speed on a trackbar, from 0.25 to 16 times the pace of
-// the old display adapter in doublings and, at its right end, as fast as the machine can.
+// The screen saver's settings dialog: the speed on a trackbar (speed_steps.h), centred on its
+// owner, laid out for the display's DPI.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/windows/speed_steps.h"
+
 namespace tavik::platform {
 
-// The trackbar's steps, as --speed writes them.
-inline constexpr std::array<std::string_view, 8> kSpeedSteps{"0.25", "0.5", "1", "2", "4", "8", "16", "max"};
-
-// Modal, owned by the window `owner` (0: none), starting at `current` (an unknown text: "1").
-// The chosen step on OK; nullopt on Cancel, Esc or the window's close.
-std::optional<std::string> AskSpeed(std::uintptr_t owner, std::string_view current);
+// Modal, owned by the window `owner` (0: none), starting at `start`; `stored` is the stored text,
+// which the dialog names when it is not a step. The chosen step on OK; nullopt on Cancel, Esc or
+// the window's close.
+std::optional<std::string> AskSpeed(std::uintptr_t owner, SpeedStart start, std::string_view stored);
 
 }  // namespace tavik::platform

@@ -6,6 +6,8 @@
 #include "machine/keyboard.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 std::optional<PcSpecialKey> GreyKeyOf(int vk) {

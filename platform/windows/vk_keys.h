@@ -11,6 +11,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // A key going down, as both a window and a console report it.
 struct VkStroke {
     int vk = 0;               // the virtual-key code

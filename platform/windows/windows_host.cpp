@@ -17,9 +17,12 @@
 #include "platform/shared/safe_standard_streams.h"
 #include "platform/shared/screen_handover.h"
 #include "platform/windows/console_text.h"
+#include "platform/windows/user_message.h"
 #include "platform/windows/vk_keys.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 class Host;
@@ -51,7 +54,7 @@ class Host final : public WindowsHost {
 public:
     Host(const WindowsScreenMaker& makeScreen, const WindowsHostSettings& settings)
         : WindowsHost(std::make_unique<WholeMillisecondTimer>(), settings.speed), settings_(settings) {
-        adoptScreen(makeScreen(keys_));
+        handover_ = &adoptScreen(std::make_unique<ScreenHandover>(makeScreen(keys_)));
         const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
         stdinConsole_ = IsConsole(in);
         stdoutConsole_ = IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
@@ -68,13 +71,13 @@ public:
     [[noreturn]] void run(const std::function<int()>& show) override {
         std::thread showThread([this, show] { leave(show()); });
         showThread.detach();  // it ends parked in leave(); the process ends here
-        screen_->serve();
+        handover_->serve();
         int code = 0;
         {
             const std::lock_guard lock(endMutex_);
             code = endCode_;
         }
-        screen_->shutDown();
+        handover_->shutDown();
         restoreConsoleInput();
         std::fflush(nullptr);
         ExitProcess(static_cast<UINT>(code));
@@ -85,7 +88,7 @@ public:
             const std::lock_guard lock(endMutex_);
             endCode_ = code;
         }
-        screen_->stop();
+        handover_->stop();
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
 
@@ -144,7 +147,6 @@ public:
             std::thread([this] { readConsoleKeys(); }).detach();  // blocked in its read when the process ends
         }
     }
-    void restoreConsole() override {}  // done on the way out, for every end alike
 
 private:
     void drawText(bool clear) override { text_.draw(*video_, clear); }
@@ -152,11 +154,17 @@ private:
 
     void screenRefused(std::string& why) override {
         if (settings_.screenSaver) {
-            std::fprintf(stderr, "tavik: %s\n", why.c_str());
+            TellUser("tavik: " + why, MessageKind::Error);
             leave(1);
         }
     }
-    void notice(const std::string& line) override { std::fputs(line.c_str(), stderr); }
+    void notice(const std::string& line) override {
+        if (!settings_.screenSaver) {
+            std::fputs(line.c_str(), stderr);
+        } else {
+            TellUser(line.substr(0, line.find_last_not_of('\n') + 1), MessageKind::Error);
+        }
+    }
 
     // Every call into the back end sees the console's end.
     void checkHost() override {
@@ -212,6 +220,7 @@ private:
     }
 
     const WindowsHostSettings settings_;
+    ScreenHandover* handover_ = nullptr;  // the screen, served on the main thread
     ConsoleText text_;
     HANDLE consoleIn_ = nullptr;
     DWORD consoleInMode_ = 0;

@@ -34,7 +34,13 @@ TEST(Options, CommandLinesAndWhatTheyAskFor) {
         {{"--"}, Action::Show, ""},
         {{"--bogus"}, Action::BadUsage, "tavik: unknown option '--bogus'; try 'tavik --help'"},
         {{"--bogus", "--help"}, Action::BadUsage, "tavik: unknown option '--bogus'; try 'tavik --help'"},
-        {{"-h"}, Action::BadUsage, "tavik: unknown option '-h'; try 'tavik --help'"},
+        {{"-h"}, Action::Help, ""},
+        {{"-h", "--bogus"}, Action::Help, ""},
+        {{"-h=1"}, Action::BadUsage, "tavik: unknown option '-h=1'; try 'tavik --help'"},
+        {{"-hx"}, Action::BadUsage, "tavik: unknown option '-hx'; try 'tavik --help'"},
+        {{"-help"}, Action::BadUsage, "tavik: unknown option '-help'; try 'tavik --help'"},
+        {{"-version"}, Action::BadUsage, "tavik: unknown option '-version'; try 'tavik --help'"},
+        {{"-in-terminal"}, Action::BadUsage, "tavik: unknown option '-in-terminal'; try 'tavik --help'"},
         {{"--helpx"}, Action::BadUsage, "tavik: unknown option '--helpx'; try 'tavik --help'"},
         {{"--help=yes"}, Action::BadUsage, "tavik: option '--help' takes no value; try 'tavik --help'"},
         {{"stray"}, Action::BadUsage, "tavik: unexpected argument 'stray'; try 'tavik --help'"},
@@ -113,6 +119,16 @@ TEST(Options, ScreenSaverWindows) {
         // The settings dialog's preview: the daemon's command with the window id added.
         {{"--root", "--speed", "2", "--window-id", "0x800C9C"}, 0x800c9c, true, nullptr},
         {{"--window-id=7", "--root"}, 7, true, nullptr},
+        // As the daemon's other hacks take them, and users copy their programs: lines.
+        {{"-root"}, kNone, true, nullptr},
+        {{"-window-id", "0x800C9C"}, 0x800c9c, false, nullptr},
+        {{"-window-id=12"}, 12, false, nullptr},
+        {{"-root", "-window-id", "7", "--speed", "2"}, 7, true, nullptr},
+        {{"-window-id"}, kNone, false, "option '-window-id' needs a value"},
+        {{"-root=1"}, kNone, false, "option '-root' takes no value"},
+        {{"-rooted"}, kNone, false, "unknown option '-rooted'"},
+        {{"-window-idx", "7"}, kNone, false, "unknown option '-window-idx'"},
+        {{"-window"}, kNone, false, "unknown option '-window'"},
     };
     for (const auto& c : cases) {
         const std::string line = Shown(c.args);
@@ -126,6 +142,39 @@ TEST(Options, ScreenSaverWindows) {
         EXPECT_EQ(o.windowId.value_or(kNone), c.windowId) << line;
         EXPECT_EQ(o.root, c.root) << line;
     }
+}
+
+// --saver: a window of its own, so none of the other places to draw; a speed and a display may go with it.
+TEST(Options, SaverWindowOfItsOwn) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* error;  // part of the error line; nullptr: a good command line
+    } cases[] = {
+        {{"--saver"}, nullptr},
+        {{"--saver", "--speed", "max"}, nullptr},
+        {{"--speed=0.5", "--saver", "--display-index", "1"}, nullptr},
+        {{"--saver=1"}, "option '--saver' takes no value"},
+        {{"-saver"}, "unknown option '-saver'"},
+        {{"--saver", "--root"}, "--saver and --root cannot go together"},
+        {{"-root", "--saver"}, "--saver and --root cannot go together"},
+        {{"--saver", "--window-id", "7"}, "--saver and --window-id cannot go together"},
+        {{"--in-terminal", "--saver"}, "--saver and --in-terminal cannot go together"},
+        {{"--saver", "--help"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string line = Shown(c.args);
+        const Options o = ParseOptions(c.args);
+        if (c.error) {
+            EXPECT_EQ(o.action, Action::BadUsage) << line;
+            EXPECT_NE(o.error.find(c.error), std::string::npos) << line << ": " << o.error;
+            continue;
+        }
+        EXPECT_NE(o.action, Action::BadUsage) << line << ": " << o.error;
+        EXPECT_TRUE(o.saver) << line;
+    }
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"--saver", "--speed", "2"}).speed, 2.0);
+    EXPECT_FALSE(ParseOptions(std::vector<std::string_view>{"--speed", "2"}).saver);
+    EXPECT_NE(RefusedOnWindows(ParseOptions(std::vector<std::string_view>{"--saver"})).find("'--saver'"), std::string::npos);
 }
 
 TEST(Options, DisplayIndex) {
@@ -163,9 +212,22 @@ TEST(Options, BadArgumentsShownEscaped) {
     }
 }
 
+// Each usage text within 80 columns, as a terminal of 80 shows it without wrapping.
+TEST(Options, UsageTextsFitEightyColumns) {
+    for (const std::string& usage : {UsageText(), WindowsUsageText()}) {
+        std::size_t start = 0;
+        while (start < usage.size()) {
+            const std::size_t end = usage.find('\n', start);
+            const std::string line = usage.substr(start, end - start);
+            EXPECT_LE(line.size(), 80u) << line;
+            start = end + 1;
+        }
+    }
+}
+
 TEST(Options, HelpAndVersionTexts) {
     const std::string usage = UsageText();
-    for (const char* part : {"Usage: tavik", "--help", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik",
+    for (const char* part : {"Usage: tavik", "-h, --help", "-root", "-window-id", "--saver", "does not\n                 lock the screen", "--version", "--in-terminal", "Enter", "Ctrl+C", "man 6 tavik",
                              "(0.25 to 16,", "0, also after", "1 when the program cannot", "2 for a bad",
                              "3 when the connection to the display is lost"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;

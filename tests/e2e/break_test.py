@@ -10,11 +10,10 @@ import signal
 import sys
 import time
 
-from farewell import check_farewell
+from farewell import FAREWELL, check_farewell
 from harness import Run, check, close_window, into_the_cycle, main_of, wait_until
 from window_run_test import intro_problems
 
-FAREWELL = "Thanks For using my Screen Saver!"
 # The break report goes into the window too, in the intro's invisible colour 0, blackening the
 # cells of "*Break*" on text row 16 and of the key prompt on row 18.
 REPORT_CELLS = frozenset((row, column) for row in (15, 16, 17) for column in range(31))

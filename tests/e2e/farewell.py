@@ -1,8 +1,14 @@
 """The farewell as the terminal shows it after the show: the seventeen texts on lines 1 to 15,
 dark grey on the terminal's own background, the name blinking red on blue over its twelve cells
 and nowhere else, lines 16 to 19 empty."""
+import os
+
 from harness import check
-from restore_test import FAREWELL_LINES
+
+# Its lines as a screen shows them, blanks at their ends left out; the unit test reads the same.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "farewell.txt")) as f:
+    FAREWELL_LINES = f.read().splitlines()
+FAREWELL = FAREWELL_LINES[0]
 
 NAME_ROW, NAME_COLUMNS = 2, range(11, 23)  # "Orvan Mesko " after "My name Is "
 # A colour as a 256-colour or a 24-bit terminal gets it.

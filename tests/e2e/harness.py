@@ -32,6 +32,22 @@ def wait_until(what, predicate, timeout):
         time.sleep(POLL)
 
 
+def press_until(what, done, press, timeout):
+    """Presses until done(), half a second apart, so that a slow exit (a sanitizer's) is not
+    pressed into: that key would reach the shell, echoed on the exit code's line."""
+    last = [0.0]
+
+    def pressed():
+        if done():
+            return True
+        if time.monotonic() - last[0] >= 0.5:
+            press()
+            last[0] = time.monotonic()
+        return False
+
+    wait_until(what, pressed, timeout)
+
+
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
@@ -540,21 +556,9 @@ class Run:
         return wait_until("the program's process", lambda: self.terminal.program_pid(self.tavik), 10)
 
     def press_until_end(self, press, timeout=10):
-        """For a key wait that first discards typed-ahead keys: presses until the program ends.
-        Half a second between presses, so that a slow exit (a sanitizer's) is not pressed into:
-        that key would reach the shell, echoed on the exit code's line."""
+        """For a key wait that first discards typed-ahead keys: presses until the program ends."""
         exit_time = os.path.join(self.work, "exit_time")
-        last = [0.0]
-
-        def ended():
-            if os.path.exists(exit_time):
-                return True
-            if time.monotonic() - last[0] >= 0.5:
-                press()
-                last[0] = time.monotonic()
-            return False
-
-        wait_until("the end after a key", ended, timeout)
+        press_until("the end after a key", lambda: os.path.exists(exit_time), press, timeout)
 
     def wait_end(self, timeout=10):
         """Waits for the end; the exit code and the wall-clock time of the end."""
@@ -588,16 +592,20 @@ def into_the_cycle(x):
     return window, wait_until("the pattern cycle", lambda: cycle_frame(x), 30)
 
 
-def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None):
-    """Runs `body(work, x, terminal)` with its own X server and terminal; PASS or FAIL."""
+def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None, window_manager=None):
+    """Runs `body(work, x, terminal)` with its own X server and terminal, and the `window_manager`
+    program on it if one is named; PASS or FAIL."""
     import sys
 
-    require_tools("Xvfb", "xdotool", "xwd", "tmux")
+    require_tools("Xvfb", "xdotool", "xwd", "tmux", *([window_manager] if window_manager else []))
     work = workdir("e2e")
     x = None
     terminal = None
+    wm = None
     try:
         x = XServer(work, width, height)
+        if window_manager:
+            wm = subprocess.Popen([window_manager], env=x.env, stdout=x.log, stderr=x.log)
         terminal = Terminal(work, x.env, rows, columns, colorterm)
         body(work, x, terminal)
     except TestFailure as failure:
@@ -606,6 +614,9 @@ def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None):
     finally:
         if terminal:
             terminal.stop()
+        if wm:
+            wm.terminate()
+            wm.wait(30)
         if x:
             x.stop()
     shutil.rmtree(work, ignore_errors=True)

@@ -17,27 +17,10 @@ import subprocess
 import sys
 import time
 
+from farewell import FAREWELL, FAREWELL_LINES
 from harness import (Run, TestFailure, check, children_of, close_window, cycle_frame, into_the_cycle, main_of,
                      program_of, wait_until)
 
-FAREWELL = "Thanks For using my Screen Saver!"
-FAREWELL_LINES = [
-    FAREWELL,
-    "Remember I'm Only 14. With that in mind this dosen't suck that bad.",
-    "My name Is Orvan Mesko You will probablly see it somewhere in the Future.",
-    "But most of my work will be under my Call Sign! Which I",
-    "will keep to myself.",
-    "",
-    "This is mearly a Programing Exercise. I did this Early in 93.",
-    "It is August 4th today. So It's been A while since Scince I",
-    "SCREWED with it.",
-    "",
-    "I am currently working on a game. It has now- Sound Blaster",
-    "Support. With some nice digitized sounds. And pretty VGA Graphics.",
-    "But the actuall game is Pretty Pathetic For NOW that is.",
-    "",
-    "L8r",
-]
 KEY_PROMPT = "Hit any key to return to system"
 STRAY = re.compile(r"\x1b|\^\[|\[\?\d+[hl]|\[\d*(;\d+)*m")
 SGR = re.compile(r"\x1b\[([\d;]*)m")

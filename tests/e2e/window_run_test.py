@@ -5,14 +5,14 @@ that closes the window, the farewell in the terminal and the shell's prompt at l
 code 0 and the terminal settings unchanged.
 
 Usage: window_run_test.py TAVIK [--end-key XDOTOOL_KEY] [--screen WIDTHxHEIGHT]
-                          [--terminal COLUMNSxROWS] [--colorterm VALUE]
+                          [--terminal COLUMNSxROWS] [--colorterm VALUE] [--window-manager PROGRAM]
 """
 import argparse
 import collections
 import os
 import time
 
-from farewell import check_colours, check_farewell
+from farewell import FAREWELL_LINES, check_colours, check_farewell
 from harness import RED, Run, TestFailure, check, inside, main_of, wait_until
 
 BLACK = (0, 0, 0)
@@ -154,9 +154,9 @@ def body(tavik, end_key, work, x, terminal):
         # Clipped to the terminal: the long line cut at its last column, not wrapped.
         lines = terminal.lines()
         screen = "\n".join(lines)
-        long_line = "Remember I'm Only 14. With that in mind this dosen't suck that bad."
+        long_line, name_line = FAREWELL_LINES[1:3]
         at = lines.index(long_line[:terminal.columns])
-        check(lines[at + 1].startswith("My name Is Orvan Mesko "), "the farewell wrapped:\n" + screen)
+        check(lines[at + 1].rstrip() == name_line[:terminal.columns].rstrip(), "the farewell wrapped:\n" + screen)
         check("rc=0" in lines, "no exit code:\n" + screen)
         check_colours(terminal.cells()[at + 1], at + 1, with_name=True)
 
@@ -168,8 +168,9 @@ if __name__ == "__main__":
     parser.add_argument("--screen", default="1920x1080")
     parser.add_argument("--terminal", default="80x25")
     parser.add_argument("--colorterm")
+    parser.add_argument("--window-manager", help="a window manager to run on the display first")
     args = parser.parse_args()
     width, height = map(int, args.screen.split("x"))
     columns, rows = map(int, args.terminal.split("x"))
     main_of(lambda work, x, terminal: body(args.tavik, args.end_key, work, x, terminal), width, height, columns,
-            rows, args.colorterm)
+            rows, args.colorterm, args.window_manager)

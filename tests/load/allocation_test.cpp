@@ -20,7 +20,7 @@ long allocationsInRun = 0;
 // From the mode switch that starts the cycle up to the moment the key arrives; the headless
 // machine's own bookkeeping for that key comes after.
 bool InCycle() {
-    return watched && watched->video().mode == tavik::platform::DisplayMode::Graphics640 &&
+    return watched && watched->video().mode == tavik::machine::DisplayMode::Graphics640 &&
            watched->polls() < keyPoll;
 }
 

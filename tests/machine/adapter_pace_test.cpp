@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "machine/adapter_pace.h"
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -132,5 +133,83 @@ TEST(AdapterPace, SpeedDividesTheModelledTime) {
     }
 }
 
+// --speed max: nothing is charged and nothing ever sleeps, however much is drawn.
+TEST(AdapterPace, InfiniteSpeedNeverSleeps) {
+    FakeTimer timer;
+    int waits = 0;
+    AdapterPace pace(timer, [&](SteadyTime) { ++waits; return SteadyTime{}; },
+                     std::numeric_limits<double>::infinity());
+    for (int i = 0; i < 10000; ++i) pace.pixelsWritten(640);
+    pace.screenCleared();
+    pace.paletteChanged();
+    EXPECT_EQ(pace.charged(), Nanoseconds{0});
+    EXPECT_TRUE(timer.deadlines.empty());
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(timer.now(), FakeTimer::kStart);
+}
+
+// A display that takes a picture each 1/60 s: the callback stands for it, each call at or after
+// the time it asked for taking a picture.
+struct Display {
+    static constexpr Nanoseconds kRefresh{16'666'667};
+    std::vector<SteadyTime> pictures;
+    SteadyTime next = FakeTimer::kStart;
+    SteadyTime operator()(SteadyTime now) {
+        if (now >= next) {
+            pictures.push_back(now);
+            next = now + kRefresh;
+        }
+        return next;
+    }
+};
+
+// A dot field's 10,900 calls (1.1 s modelled) with a display that wants 60 pictures a second: the
+// show sleeps once a picture instead of once every 2 ms; the pass still
+// ends on the modelled time, and the picture shows no more than a picture's worth ahead.
+TEST(AdapterPace, WithADisplayTheShowSleepsOnceAPicture) {
+    FakeTimer timer(80us);
+    Display display;
+    AdapterPace pace(timer, [&](SteadyTime now) { return display(now); });
+    for (int i = 0; i < 10900; ++i) {
+        timer.work(3us);
+        pace.pixelsWritten(1);
+        ASSERT_LT(pace.modelled() - timer.now(), Display::kRefresh + 102us + AdapterPace::kLeastSleep);
+    }
+    const Nanoseconds modelled = 10900 * 101'200ns;
+    EXPECT_EQ(pace.charged(), modelled);
+    const auto pictures = static_cast<double>(modelled.count()) / Display::kRefresh.count();
+    EXPECT_LE(timer.deadlines.size(), static_cast<std::size_t>(pictures * 1.1) + 2);
+    EXPECT_GE(display.pictures.size(), static_cast<std::size_t>(pictures * 0.9));
+    EXPECT_GE(timer.now() - FakeTimer::kStart, modelled - Display::kRefresh - AdapterPace::kLeastSleep);
+}
+
+// --speed max as a screen saver: a little drawing a picture, then a sleep until the next; the
+// same drawing as ever, none charged.
+TEST(AdapterPace, BoundedInfiniteSpeedDrawsALittleAPictureAndSleeps) {
+    FakeTimer timer;
+    Display display;
+    AdapterPace pace(timer, [&](SteadyTime now) { return display(now); }, std::numeric_limits<double>::infinity(), true);
+    SteadyTime lastWake = timer.now();
+    Nanoseconds drawnSinceWake{0}, mostDrawn{0}, drawn{0};
+    for (int i = 0; i < 10000; ++i) {
+        timer.work(10us);
+        drawnSinceWake += 10us;
+        drawn += 10us;
+        pace.pixelsWritten(640);
+        if (timer.now() != lastWake + drawnSinceWake) {  // it slept
+            lastWake = timer.now();
+            drawnSinceWake = 0ns;
+        }
+        mostDrawn = std::max(mostDrawn, drawnSinceWake);
+    }
+    EXPECT_EQ(pace.charged(), Nanoseconds{0});
+    EXPECT_LE(mostDrawn, AdapterPace::kBoundedDrawing + 10us);
+    // 100 ms of drawing, 1 ms a picture: some 100 pictures, each after a sleep.
+    EXPECT_GE(display.pictures.size(), 90u);
+    EXPECT_LE(display.pictures.size(), 110u);
+    EXPECT_GE(timer.deadlines.size(), 90u);
+    EXPECT_GE(timer.now() - FakeTimer::kStart, 90 * Display::kRefresh);
+}
+
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine

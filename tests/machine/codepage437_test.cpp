@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 std::u32string FromIconv(std::string bytes) {
@@ -72,4 +72,4 @@ TEST(CodePage437, Utf8DecodingKeepsAnIncompleteTail) {
 }
 
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine

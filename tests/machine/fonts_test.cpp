@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tavik::font {
+namespace tavik::machine::font {
 namespace {
 
 using Rows = std::vector<std::uint8_t>;
@@ -176,4 +176,4 @@ TEST(Font8x16Test, PrintableAsciiLeavesTheTopTwoRowsAndTheBottomRowClear) {
 }
 
 }  // namespace
-}  // namespace tavik::font
+}  // namespace tavik::machine::font

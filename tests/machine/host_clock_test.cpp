@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 using std::chrono::seconds;
@@ -29,4 +29,4 @@ TEST(HostClock, TicksCountFromLocalMidnight) {
 }
 
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine

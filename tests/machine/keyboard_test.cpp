@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavik::platform {
+namespace tavik::machine {
 namespace {
 
 // A host that knows a key's scan code (Windows reports the PC's own) finds the US key there:
@@ -22,4 +22,4 @@ TEST(PcKeyboard, TheUsCharacterOfAScanCodeIsTheKeyScanOfAsciiNames) {
 }
 
 }  // namespace
-}  // namespace tavik::platform
+}  // namespace tavik::machine

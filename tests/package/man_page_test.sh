@@ -26,7 +26,7 @@ listed=0
 while read -r option; do
   listed=$((listed + 1))
   grep -qF -- "${option//-/\\-}" <<<"$options" || fail "--help lists $option, the manual's OPTIONS do not"
-done < <("$tavik" --help | grep -oE '^  --[a-z][a-z-]*')
+done < <("$tavik" --help | grep -oE '^  (-[a-z], )?--[a-z][a-z-]*' | grep -oE -- '--[a-z-]+')
 ((listed > 0)) || fail "found no option in tavik --help"
 
 ((failed)) && exit 1

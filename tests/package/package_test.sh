@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package as a user would, in a build folder of the program alone, and checks
 # it: lintian reports no error and no warning, it holds exactly the program, its manual page and
-# its documents, all owned by root, its desktop entry passes desktop-file-validate, and its
+# its documents, all owned by root, its desktop entries pass desktop-file-validate and name
+# where it is, its AppStream metainfo passes appstreamcli validate, and its
 # control fields name the version, the section, the libraries dpkg-shlibdeps found, the daemon it
 # suggests and the size its files take. Leaves the package in OUT for the fresh-machine test and
 # the build in another folder.
@@ -40,10 +41,13 @@ dpkg-deb -c "$deb"
 expected="./usr/games/tavik
 ./usr/libexec/xscreensaver/tavik
 ./usr/share/applications/screensavers/tavik.desktop
-./usr/share/doc/tavik/README.md
+./usr/share/applications/tavik.desktop
+./usr/share/doc/tavik/README.md.gz
 ./usr/share/doc/tavik/changelog.gz
 ./usr/share/doc/tavik/copyright
+./usr/share/icons/hicolor/scalable/apps/tavik.svg
 ./usr/share/man/man6/tavik.6.gz
+./usr/share/metainfo/example.tavik.Tavik.metainfo.xml
 ./usr/share/xscreensaver/config/tavik.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [[ $files == "$expected" ]] || fail "the package's files are"$'\n'"$files"$'\n'"not"$'\n'"$expected"
@@ -73,10 +77,29 @@ echo "--- desktop-file-validate"
 tree=$(mktemp -d)
 dpkg-deb -x "$deb" "$tree"
 # Hints (the reserved category Screensaver is no main category, as for every stock entry) pass.
-report=$(desktop-file-validate "$tree/usr/share/applications/screensavers/tavik.desktop" 2>&1)
-rc=$?
-echo "${report:-(nothing)}"
-((rc == 0)) && ! grep -qE ': (error|warning):' <<<"$report" || fail "desktop-file-validate: exit code $rc"
+for entry in applications/tavik.desktop applications/screensavers/tavik.desktop; do
+  report=$(desktop-file-validate "$tree/usr/share/$entry" 2>&1)
+  rc=$?
+  echo "$entry: ${report:-(nothing)}"
+  ((rc == 0)) && ! grep -qE ': (error|warning):' <<<"$report" || fail "desktop-file-validate $entry: exit code $rc"
+done
+# Each names the program where the package puts it.
+grep -qx 'Exec=/usr/games/tavik' "$tree/usr/share/applications/tavik.desktop" ||
+  fail "the menu entry does not start /usr/games/tavik: $(grep Exec "$tree/usr/share/applications/tavik.desktop")"
+grep -qx 'Exec=/usr/libexec/xscreensaver/tavik --root' "$tree/usr/share/applications/screensavers/tavik.desktop" ||
+  fail "the screen-saver entry does not start the hack: $(grep Exec "$tree/usr/share/applications/screensavers/tavik.desktop")"
+
+echo "--- appstreamcli validate"
+metainfo=$tree/usr/share/metainfo/example.tavik.Tavik.metainfo.xml
+if command -v appstreamcli >/dev/null; then
+  report=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+  rc=$?
+  echo "$report"
+  ((rc == 0)) && ! grep -qE '^[EW]: ' <<<"$report" || fail "appstreamcli validate: exit code $rc"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's releases do not name $version"
+else
+  fail "appstreamcli is not installed (script/setup test installs appstream)"
+fi
 rm -rf "$tree"
 
 ((failed)) && exit 1

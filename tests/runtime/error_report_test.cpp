@@ -182,12 +182,11 @@ TEST_P(EndProgramDisplay, LeavesTheTextOnlyOnTheStartUpDisplay) {
                   *backend),
               0);
     const auto& v = backend->video();
-    EXPECT_EQ(v.mode, platform::DisplayMode::Text);
+    EXPECT_EQ(v.mode, machine::DisplayMode::Text);
     EXPECT_EQ(backend->restores, c.setAgain ? 1 : 0);
     EXPECT_EQ(RowText(v, 1), c.setAgain ? "" : "bye");
     EXPECT_TRUE(breakHandlingOff);
     EXPECT_TRUE(backend->inner.systemBreakHandling());
-    EXPECT_TRUE(backend->inner.consoleRestored());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,9 +205,8 @@ TEST(EndProgram, ARefusalEndsTheSameWay) {
                   SetColor(16);
               }),
               0);
-    EXPECT_EQ(machine.video().mode, platform::DisplayMode::Text);
+    EXPECT_EQ(machine.video().mode, machine::DisplayMode::Text);
     EXPECT_TRUE(machine.backend->systemBreakHandling());
-    EXPECT_TRUE(machine.backend->consoleRestored());
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ struct EchoCase {
 class LineEcho : public ::testing::TestWithParam<EchoCase> {};
 
 // The screen and cursor after `body`, which starts with the cursor at `row`, column 1.
-platform::VideoMemory ScreenAfter(const EchoCase& c, const std::string& keys,
+machine::VideoMemory ScreenAfter(const EchoCase& c, const std::string& keys,
                                   const std::function<void()>& body) {
     testing::HeadlessMachine machine({.keys = keys});
-    platform::VideoMemory screen;
+    machine::VideoMemory screen;
     machine.run([&] {
         SetScreenMode(c.mode);
         LocateCursor(2, 1);

@@ -19,7 +19,7 @@ namespace tavik {
 namespace {
 
 using namespace std::string_literals;
-using platform::VideoMemory;
+using machine::VideoMemory;
 using testing::HeadlessMachine;
 using testing::ReportedMessage;
 using testing::RowText;
@@ -205,7 +205,7 @@ TEST(LineBreakKeys, ABreakInAGraphicsModeEndsInTheStartUpTextMode) {
               }),
               0);
     EXPECT_EQ(machine.output, "*Break*\n");
-    EXPECT_EQ(machine.video().mode, platform::DisplayMode::Text);
+    EXPECT_EQ(machine.video().mode, machine::DisplayMode::Text);
     EXPECT_EQ(machine.video().columns, 80);
     EXPECT_TRUE(machine.backend->systemBreakHandling());
 }
@@ -215,19 +215,19 @@ TEST(LineBreakKeys, ABreakInAGraphicsModeEndsInTheStartUpTextMode) {
 class WaitingKeyboard : public testing::ForwardingBackend {
 public:
     explicit WaitingKeyboard(std::string keys) {
-        for (const platform::PcKey k : platform::KeysFromText(keys)) keys_.push_back(k);
+        for (const machine::PcKey k : platform::KeysFromText(keys)) keys_.push_back(k);
     }
-    std::optional<platform::PcKey> takeKey() override { return std::nullopt; }
-    std::optional<platform::PcKey> waitKey() override {
+    std::optional<machine::PcKey> takeKey() override { return std::nullopt; }
+    std::optional<machine::PcKey> waitKey() override {
         atWait.push_back(std::make_unique<VideoMemory>(inner.video()));
-        const platform::PcKey k = keys_.front();
+        const machine::PcKey k = keys_.front();
         keys_.pop_front();
         return k;
     }
     std::vector<std::unique_ptr<VideoMemory>> atWait;
 
 private:
-    std::deque<platform::PcKey> keys_;
+    std::deque<machine::PcKey> keys_;
 };
 
 struct CursorMode {

@@ -16,9 +16,9 @@
 namespace tavik {
 namespace {
 
-using platform::DisplayMode;
-using platform::Rgb6;
-using platform::VideoMemory;
+using machine::DisplayMode;
+using machine::Rgb6;
+using machine::VideoMemory;
 using testing::HeadlessMachine;
 using testing::ReportedMessage;
 using testing::RowText;

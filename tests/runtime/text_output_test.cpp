@@ -16,7 +16,7 @@
 namespace tavik {
 namespace {
 
-using platform::VideoMemory;
+using machine::VideoMemory;
 using testing::HeadlessMachine;
 using testing::RowText;
 

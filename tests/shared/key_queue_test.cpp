@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // Whether a waiter would wake now. On Linux the eventfd and waitUntil() must agree.

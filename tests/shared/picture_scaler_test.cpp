@@ -50,35 +50,48 @@ TEST(PictureScaler, WholeBlocksInTheAreaAndNothingBeside) {
     }
 }
 
-// The second frame changes one pixel: only its block is written and reported, when the frame
-// before it is the one drawn last. The same frame again draws nothing; a new colour for an
+// A pixel changed and marked in its frame's damage.
+void Change(Frame& frame, int x, int y) {
+    ++frame.pixels[y * frame.width + x];
+    frame.damage.markPoint(x, y);
+}
+
+std::unique_ptr<Frame> After(const Frame& before) {
+    auto after = std::make_unique<Frame>(before);
+    after->serial = before.serial + 1;
+    after->damage.clear();
+    return after;
+}
+
+// The second frame changes one pixel: only its block is written, and its tile reported, when the
+// frame before it is the one drawn last. The same frame again draws nothing; a new colour for an
 // index, a forget(), or a `before` other than the frame drawn last (unknown, or one that was
 // not drawn) redraw everything.
-TEST(PictureScaler, OnlyChangedRowsSinceTheFrameDrawnLast) {
-    Surface s(12, 9);
+TEST(PictureScaler, OnlyTheDamageSinceTheFrameDrawnLast) {
+    Surface s(120, 90);
     PictureScaler scaler;
     scaler.setSurface(s.pixels.data(), s.width, s.height, (s.width + 3) * 4);
-    const auto first = Picture(4, 3, 1);
+    const auto first = Picture(40, 30, 1);
     scaler.draw(*first, nullptr, Colours());
     std::fill(s.pixels.begin(), s.pixels.end(), kUntouched);
-    auto second = Picture(4, 3, 2);
-    second->pixels[1 * 4 + 2] = 99;
-    EXPECT_EQ(scaler.draw(*second, first.get(), Colours()), (std::vector<PixelRect>{{6, 3, 3, 3}}));
-    for (int y = 0; y < 9; ++y) {
-        for (int x = 0; x < 12; ++x) {
-            const bool block = y >= 3 && y < 6 && x >= 6 && x < 9;
-            ASSERT_EQ(s.at(x, y), block ? 0xFF000063u : kUntouched) << x << "," << y;
+    auto second = After(*first);
+    Change(*second, 12, 9);
+    EXPECT_EQ(scaler.draw(*second, first.get(), Colours()), (std::vector<PixelRect>{{30, 24, 30, 24}}));
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const bool block = y >= 27 && y < 30 && x >= 36 && x < 39;
+            ASSERT_EQ(s.at(x, y), block ? 0xFF000000u | second->pixels[9 * 40 + 12] : kUntouched) << x << "," << y;
         }
     }
     EXPECT_TRUE(scaler.draw(*second, first.get(), Colours()).empty());
     auto recoloured = Colours();
     recoloured[0] = 0xFF123456;
-    const std::vector<PixelRect> all{{0, 0, 12, 9}};
+    const std::vector<PixelRect> all{{0, 0, 120, 90}};
     EXPECT_EQ(scaler.draw(*second, first.get(), recoloured), all);
     scaler.forget();
     EXPECT_EQ(scaler.draw(*second, first.get(), recoloured), all);
 
-    const auto third = Picture(4, 3, 3), fourth = Picture(4, 3, 4), unnumbered = Picture(4, 3, 0);
+    const auto third = Picture(40, 30, 3), fourth = Picture(40, 30, 4), unnumbered = Picture(40, 30, 0);
     EXPECT_EQ(scaler.draw(*fourth, third.get(), recoloured), all) << "the third was never drawn";
     EXPECT_EQ(scaler.draw(*unnumbered, nullptr, recoloured), all);
     EXPECT_EQ(scaler.draw(*third, unnumbered.get(), recoloured), all) << "0 is no frame in particular";
@@ -107,9 +120,9 @@ TEST(PictureScaler, UnevenScaleKeepsEveryPixelInOrder) {
     EXPECT_EQ(s.at(1680, 500), kUntouched);
 }
 
-// Changes anywhere in a row (at its ends, within and across 8-byte words), many or few: drawn
-// over the frame before, the surface is what a whole drawing gives, and every pixel that changed
-// lies in a rectangle reported.
+// Changes anywhere (at the rows' ends, at tile edges), many or few: drawn over the frame before,
+// the surface is what a whole drawing gives, every pixel that changed lies in a rectangle
+// reported, and no two rectangles overlap.
 TEST(PictureScaler, WhatChangedDrawnIsTheWholeDrawing) {
     Surface drawn(1920, 1080), whole(1920, 1080);
     PictureScaler scaler, reference;
@@ -120,18 +133,21 @@ TEST(PictureScaler, WhatChangedDrawnIsTheWholeDrawing) {
     std::uint32_t seed = 5;
     const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
     for (int round = 0; round < 12; ++round) {
-        auto after = std::make_unique<Frame>(*before);
-        after->serial = before->serial + 1;
+        auto after = After(*before);
         const int changes = round < 6 ? 1 + round : 400;
         for (int i = 0; i < changes; ++i) {
             const int x = i % 4 == 0 ? 0 : i % 4 == 1 ? 639 : static_cast<int>(next() % 640);
-            ++after->pixels[(next() % 480) * 640 + x];
+            Change(*after, x, static_cast<int>(next() % 480));
         }
         const std::vector<std::uint32_t> old = drawn.pixels;
         const std::vector<PixelRect> rects = scaler.draw(*after, before.get(), Colours());
         reference.forget();
         reference.draw(*after, nullptr, Colours());
         ASSERT_EQ(drawn.pixels, whole.pixels) << "round " << round;
+        std::vector<int> cover(1920 * 1080, 0);
+        for (const PixelRect& r : rects)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) ASSERT_EQ(++cover[y * 1920 + x], 1) << "overlap at " << x << "," << y;
         for (int y = 0; y < 1080; ++y) {
             for (int x = 0; x < 1920; ++x) {
                 if (old[y * 1923 + x] == drawn.at(x, y)) continue;
@@ -153,15 +169,14 @@ TEST(PictureScaler, NeighbouringChangesJoinedOnlyWhenClose) {
     scaler.setSurface(s.pixels.data(), s.width, s.height, (s.width + 3) * 4);
     const auto first = Picture(640, 480, 1);
     scaler.draw(*first, nullptr, Colours());
-    auto close = std::make_unique<Frame>(*first);
-    close->serial = 2;
-    ++close->pixels[100 * 640 + 10];
-    ++close->pixels[101 * 640 + 12];
+    auto close = After(*first);
+    Change(*close, 10, 100);
+    Change(*close, 12, 101);
+    Change(*close, 25, 104);
     EXPECT_EQ(scaler.draw(*close, first.get(), Colours()).size(), 1u);
-    auto apart = std::make_unique<Frame>(*close);
-    apart->serial = 3;
-    ++apart->pixels[200 * 640 + 0];
-    ++apart->pixels[201 * 640 + 639];
+    auto apart = After(*close);
+    Change(*apart, 0, 200);
+    Change(*apart, 639, 201);
     EXPECT_EQ(scaler.draw(*apart, close.get(), Colours()).size(), 2u);
 }
 

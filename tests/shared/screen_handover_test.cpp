@@ -14,6 +14,8 @@
 #include "platform/shared/wakeup.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;
@@ -28,6 +30,10 @@ public:
         return opens_;
     }
     void present(const Frame& frame, const Frame* before) override {
+        {
+            const std::lock_guard lock(mutex_);
+            damages_.push_back(frame.damage);
+        }
         log("present " + std::to_string(frame.pixels[0]) + " after " +
             (before ? std::to_string(before->pixels[0]) : std::string("nothing")));
         std::unique_lock lock(mutex_);
@@ -71,6 +77,10 @@ public:
         return log_;
     }
     std::size_t length() const { return entries().size(); }
+    std::vector<Damage> damages() const {
+        const std::lock_guard lock(mutex_);
+        return damages_;
+    }
 
 private:
     void log(std::string entry) {
@@ -84,6 +94,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> log_;
+    std::vector<Damage> damages_;  // of each frame presented
     bool hold_ = false;
     int width_ = 640;
     Wakeup wakeup_;
@@ -160,6 +171,7 @@ TEST(ScreenHandover, WhatThePresenterIsGiven) {
                 case Do::Offer:
                 case Do::OfferQueued:
                     video->pixels[0] = static_cast<std::uint8_t>(step.frame);
+                    video->damage.markPoint(0, 0);
                     screen.markChanged();
                     screen.offer(*video, now += 1s);
                     if (step.what == Do::Offer && screen.isOpen())
@@ -185,6 +197,56 @@ TEST(ScreenHandover, WhatThePresenterIsGiven) {
         main.join();
         screen.shutDown();
         EXPECT_EQ(presenter.entries(), c.log);
+    }
+}
+
+// Frame n changes one pixel of tile column n: a frame presented carries the change of every frame
+// offered since the one before it, its own and those dropped for it, and no other.
+TEST(ScreenHandover, AFrameCarriesTheChangeSinceTheOnePresentedBefore) {
+    auto owned = std::make_unique<FakePresenter>(true, "");
+    FakePresenter& presenter = *owned;
+    ScreenHandover screen(std::move(owned));
+    std::thread main([&] { screen.serve(); });
+    auto video = std::make_unique<VideoMemory>();
+    video->mode = DisplayMode::Graphics640;
+    video->width = 640;
+    video->height = 480;
+    std::string why;
+    ASSERT_TRUE(screen.open(why));
+    SteadyTime now{};
+    std::size_t seen = 0;
+    auto offer = [&](int n) {
+        video->pixels[0] = static_cast<std::uint8_t>(n);
+        video->pixels[n * Damage::kTileWidth] = 1;
+        video->damage.markPoint(0, 0);
+        video->damage.markPoint(n * Damage::kTileWidth, 0);
+        screen.markChanged();
+        screen.offer(*video, now += 1s);
+    };
+    offer(1);
+    seen = presenter.waitFor("present 1 ", seen);
+    presenter.hold(true);
+    offer(2);
+    seen = presenter.waitFor("present 2 ", seen);
+    offer(3);
+    offer(4);
+    offer(5);
+    presenter.hold(false);
+    seen = presenter.waitFor("present 5 after 2", seen);
+    screen.stop();
+    main.join();
+    screen.shutDown();
+
+    const std::vector<Damage> damages = presenter.damages();
+    ASSERT_EQ(damages.size(), 3u);
+    const std::vector<std::vector<int>> expected{{0, 1}, {0, 2}, {0, 3, 4, 5}};
+    for (std::size_t i = 0; i < damages.size(); ++i) {
+        std::vector<int> columns;
+        for (int c = 0; c < Damage::kColumns; ++c)
+            if (damages[i].row(0) >> c & 1) columns.push_back(c);
+        EXPECT_EQ(columns, expected[i]) << "frame " << i + 1;
+        EXPECT_EQ(damages[i].top(), 0);
+        EXPECT_EQ(damages[i].bottom(), 1);
     }
 }
 

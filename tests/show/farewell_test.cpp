@@ -1,7 +1,9 @@
 // The farewell on the text screen: its lines, the name's colours, where the cursor is left.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/headless_machine.h"
 #include "runtime/screen_services.h"
@@ -34,23 +36,12 @@ protected:
 };
 
 TEST_F(FarewellTest, LinesOneToFifteenHoldTheTextAndTheRestIsEmpty) {
-    const char* expected[] = {
-        "Thanks For using my Screen Saver!",
-        "Remember I'm Only 14. With that in mind this dosen't suck that bad.",
-        "My name Is Orvan Mesko You will probablly see it somewhere in the Future.",
-        "But most of my work will be under my Call Sign! Which I",
-        "will keep to myself.",
-        "",
-        "This is mearly a Programing Exercise. I did this Early in 93.",
-        "It is August 4th today. So It's been A while since Scince I",
-        "SCREWED with it.",
-        "",
-        "I am currently working on a game. It has now- Sound Blaster",
-        "Support. With some nice digitized sounds. And pretty VGA Graphics.",
-        "But the actuall game is Pretty Pathetic For NOW that is.",
-        "",
-        "L8r",
-    };
+    // The lines as a screen shows them, blanks at their ends left out: the end-to-end tests
+    // hold the terminals' screens against the same file.
+    std::ifstream file(TAVIK_SOURCE_DIR "/tests/fixtures/farewell.txt");
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(file, line);) expected.push_back(line);
+    ASSERT_EQ(expected.size(), 15u);
     for (int row = 1; row <= 15; ++row) EXPECT_EQ(Line(row), expected[row - 1]) << "line " << row;
     for (int row = 16; row <= 25; ++row) EXPECT_EQ(Line(row), "") << "line " << row;
     EXPECT_EQ(Line(3).size(), 73u);
@@ -70,7 +61,7 @@ TEST_F(FarewellTest, OnlyTheNameBlinksRedOnBlueOverItsTwelveCells) {
 TEST_F(FarewellTest, LeavesTheCursorAtRowTwentyAndTheTextOnTheScreen) {
     EXPECT_EQ(machine.video().cursorRow, 20);
     EXPECT_EQ(machine.video().cursorColumn, 1);
-    EXPECT_EQ(machine.video().mode, platform::DisplayMode::Text);
+    EXPECT_EQ(machine.video().mode, machine::DisplayMode::Text);
     EXPECT_TRUE(machine.backend->systemBreakHandling());
 }
 

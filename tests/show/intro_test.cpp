@@ -34,7 +34,7 @@ struct Screen {
 
     // An 8x8 text cell as text output paints it: glyph pixels in `colour`, the rest 0.
     void cell(int row, int column, char ch, std::uint8_t colour) {
-        const auto& glyph = font::Glyph8x8(static_cast<std::uint8_t>(ch));
+        const auto& glyph = machine::font::Glyph8x8(static_cast<std::uint8_t>(ch));
         for (int r = 0; r < 8; ++r)
             for (int b = 0; b < 8; ++b)
                 at((column - 1) * 8 + b, (row - 1) * 8 + r) = (glyph[r] >> (7 - b) & 1) ? colour : 0;
@@ -139,9 +139,9 @@ TEST_F(IntroTest, LeavesTwoRedOutlinesAndTheTextsInGrey28) {
     EXPECT_EQ(Differences(screen, FinalPicture()), "");
     // Red is 42/0/0, the bars' black boxes true black, and grey 28 the ramp's level 45.
     const auto& palette = backend->video().palette;
-    EXPECT_EQ(palette[kRed], (platform::Rgb6{42, 0, 0}));
-    EXPECT_EQ(palette[kBarBlack], (platform::Rgb6{0, 0, 0}));
-    EXPECT_EQ(palette[kLastGrey], (platform::Rgb6{45, 45, 45}));
+    EXPECT_EQ(palette[kRed], (machine::Rgb6{42, 0, 0}));
+    EXPECT_EQ(palette[kBarBlack], (machine::Rgb6{0, 0, 0}));
+    EXPECT_EQ(palette[kLastGrey], (machine::Rgb6{45, 45, 45}));
     std::vector<std::string> colours;
     for (int c = 16; c <= 28; ++c) colours.push_back("SetColor " + std::to_string(c));
     colours.push_back("SetColor 0");
@@ -245,9 +245,8 @@ TEST_P(IntroBreak, EndsTheProgramWithBreakAndExitCode0WithoutTheCycle) {
     EXPECT_TRUE(Calls("SetScreenMode Mode640").empty());
     EXPECT_TRUE(Calls("PollKey").empty());
     EXPECT_EQ(backend->inner.keysWaiting(), 0u);  // the keys typed after it were discarded
-    EXPECT_EQ(backend->video().mode, platform::DisplayMode::Text);  // the start-up screen again
+    EXPECT_EQ(backend->video().mode, machine::DisplayMode::Text);  // the start-up screen again
     EXPECT_TRUE(backend->inner.systemBreakHandling());
-    EXPECT_TRUE(backend->inner.consoleRestored());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, IntroBreak, ::testing::Values(std::string("\x03"), std::string("\0\0", 2)),

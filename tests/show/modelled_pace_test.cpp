@@ -11,7 +11,7 @@
 namespace tavik {
 namespace {
 
-using platform::Nanoseconds;
+using machine::Nanoseconds;
 
 // The costs were chosen so that a pass of the cycle takes 17 to 18 seconds in the window; on
 // modelled time that is seen at once. The intro before it is timed by its own delays.

@@ -290,7 +290,7 @@ std::vector<int> DrawingValues(const std::string& l) {
     return std::vector<int>(a, a + std::max(n, 0));
 }
 
-platform::Rgb6 Channels(int value) {
+machine::Rgb6 Channels(int value) {
     return {static_cast<std::uint8_t>(value & 63), static_cast<std::uint8_t>(value >> 8 & 63),
             static_cast<std::uint8_t>(value >> 16 & 63)};
 }
@@ -377,7 +377,7 @@ TEST(PatternCycle, BlackItemsEraseWhatTheyCross) {
 TEST(PatternCycle, TheNextShuffleRecoloursTheCirclePictureBeforeItsClear) {
     std::vector<std::string> shuffle;
     long litAtTheLastChange = -1, litAtTheFirstDot = -1;
-    std::array<platform::Rgb6, 16> palette{};
+    std::array<machine::Rgb6, 16> palette{};
     RunCycle(Seed(43200, kPollsPerPass + 1), [&](const std::string& l, auto& machine) {
         const auto& v = machine.video();
         auto lit = [&] {

@@ -11,13 +11,13 @@
 
 namespace tavik::testing {
 
-class ForwardingBackend : public platform::Backend {
+class ForwardingBackend : public machine::Backend {
 public:
     explicit ForwardingBackend(platform::HeadlessOptions options = {}) : inner(std::move(options)) {}
 
-    platform::VideoMemory& video() override { return inner.video(); }
-    bool canShow(platform::DisplayMode mode, std::string& why) override { return inner.canShow(mode, why); }
-    void switchMode(platform::DisplayMode mode) override { inner.switchMode(mode); }
+    machine::VideoMemory& video() override { return inner.video(); }
+    bool canShow(machine::DisplayMode mode, std::string& why) override { return inner.canShow(mode, why); }
+    void switchMode(machine::DisplayMode mode) override { inner.switchMode(mode); }
     void pixelsWritten(std::uint32_t pixels) override { inner.pixelsWritten(pixels); }
     void screenCleared() override { inner.screenCleared(); }
     void paletteChanged() override { inner.paletteChanged(); }
@@ -25,14 +25,14 @@ public:
     void restoreStartupDisplay() override { inner.restoreStartupDisplay(); }
     bool isStartupDisplay() const override { return inner.isStartupDisplay(); }
 
-    std::optional<platform::PcKey> takeKey() override { return inner.takeKey(); }
-    std::optional<platform::PcKey> waitKey() override { return inner.waitKey(); }
+    std::optional<machine::PcKey> takeKey() override { return inner.takeKey(); }
+    std::optional<machine::PcKey> waitKey() override { return inner.waitKey(); }
     bool takeCloseRequest() override { return inner.takeCloseRequest(); }
     void discardTypeAhead() override { inner.discardTypeAhead(); }
     void beforePoll() override { inner.beforePoll(); }
     void bell() override { inner.bell(); }
 
-    platform::ClockReading clock() override { return inner.clock(); }
+    machine::ClockReading clock() override { return inner.clock(); }
     std::uint32_t ticks() override { return inner.ticks(); }
     void pauseMs(int ms) override { inner.pauseMs(ms); }
 
@@ -42,7 +42,6 @@ public:
     bool inputLineBroken() override { return inner.inputLineBroken(); }
     void writeOutput(std::string_view bytes) override { inner.writeOutput(bytes); }
     void setSystemBreakHandling(bool on) override { inner.setSystemBreakHandling(on); }
-    void restoreConsole() override { inner.restoreConsole(); }
 
     platform::HeadlessBackend inner;
 };
@@ -61,11 +60,11 @@ public:
     using ForwardingBackend::ForwardingBackend;
 
     void writeOutput(std::string_view bytes) override {
-        if (!atReport) atReport = std::make_unique<platform::VideoMemory>(inner.video());
+        if (!atReport) atReport = std::make_unique<machine::VideoMemory>(inner.video());
         ForwardingBackend::writeOutput(bytes);
     }
 
-    std::unique_ptr<platform::VideoMemory> atReport;
+    std::unique_ptr<machine::VideoMemory> atReport;
 };
 
 // A machine whose standard input and output can be the console: then reports go onto the
@@ -85,10 +84,10 @@ public:
         events.push_back("discard");
         ForwardingBackend::discardTypeAhead();
     }
-    std::optional<platform::PcKey> waitKey() override {
+    std::optional<machine::PcKey> waitKey() override {
         events.push_back("wait");
-        screenAtWait = std::make_unique<platform::VideoMemory>(inner.video());
-        return platform::PcKey{' ', 0x39};
+        screenAtWait = std::make_unique<machine::VideoMemory>(inner.video());
+        return machine::PcKey{' ', 0x39};
     }
     void writeOutput(std::string_view bytes) override {
         events.push_back("write");
@@ -99,7 +98,7 @@ public:
     bool outputIsConsole = true;
     std::vector<std::string> events;
     std::string written;
-    std::unique_ptr<platform::VideoMemory> screenAtWait;
+    std::unique_ptr<machine::VideoMemory> screenAtWait;
 };
 
 }  // namespace tavik::testing

@@ -20,7 +20,7 @@ struct HeadlessMachine {
     // Runs `body` as the program; the exit code.
     int run(const std::function<void()>& body) { return RunProgram(body, *backend); }
 
-    platform::VideoMemory& video() { return backend->video(); }
+    machine::VideoMemory& video() { return backend->video(); }
     std::uint8_t pixel(int x, int y) { return video().pixels[y * video().width + x]; }
 
     std::string output;  // standard output of the run

@@ -31,7 +31,7 @@ struct Picture {
     }
 };
 
-inline Picture TakePicture(platform::VideoMemory& v) {
+inline Picture TakePicture(machine::VideoMemory& v) {
     return {v.width, v.height, {v.pixels.begin(), v.pixels.begin() + v.width * v.height}};
 }
 

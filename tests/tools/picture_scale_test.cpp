@@ -10,9 +10,9 @@ namespace tavik::tools {
 namespace {
 
 // A screen whose every pixel tells its place: colour (x + 7 y) mod 256.
-std::unique_ptr<platform::VideoMemory> NumberedScreen(int width, int height) {
-    auto video = std::make_unique<platform::VideoMemory>();
-    video->mode = width == 320 ? platform::DisplayMode::Graphics320 : platform::DisplayMode::Graphics640;
+std::unique_ptr<machine::VideoMemory> NumberedScreen(int width, int height) {
+    auto video = std::make_unique<machine::VideoMemory>();
+    video->mode = width == 320 ? machine::DisplayMode::Graphics320 : machine::DisplayMode::Graphics640;
     video->width = width, video->height = height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) video->pixels[y * width + x] = static_cast<std::uint8_t>(x + 7 * y);

@@ -7,6 +7,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 enum Mod : unsigned { kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kNumLock = 16, kAltGraph = 32 };

@@ -15,10 +15,9 @@ no-webassembly: a clear message, and nothing on the console. break: Ctrl+C in th
 *Break* on the screen and in the output, waits for a key, and ends with exit code 0.
 back: to another page of the server and back: afresh, or where it was if the browser's cache kept
 it, and never kept out of the cache by the page itself; no console output. local-time: the seed is the local time of day: a fixed instant seen from two zones gives each the
-native runner's palette for its local time. figures: printed, not asserted.
+native runner's palette for its local time.
 """
 import datetime
-import gzip
 import os
 import subprocess
 import sys
@@ -26,8 +25,6 @@ import time
 import zoneinfo
 
 from browser import Server, TestFailure, check, main_of, wait_until
-
-PASS_MODEL_SECONDS = 17.64
 
 # The picture's pixel under the centre of screen pixel (x, y) of a width x height mode, in the
 # 4:3 area of the canvas; [r, g, b].
@@ -50,16 +47,6 @@ COLOURS = """(function (step) {
     }
   return Object.keys(seen);
 })"""
-
-
-# The page's clock when red shows in the canvas's top rows, else false.
-FIRST_RED = """(function () {
-  var c = document.getElementById("picture");
-  if (!c || !c.width) return false;
-  var d = c.getContext("2d").getImageData(0, 0, c.width, 8).data;
-  for (var i = 0; i < d.length; i += 4) if (d[i] > 100 && d[i + 1] < 60) return performance.now();
-  return false;
-})()"""
 
 
 # Counts the page's timer, animation-frame and message-port callbacks as they run.
@@ -393,58 +380,6 @@ def local_time(page, headless):
     main_of(body)
 
 
-def cpu_share(browser, seconds):
-    before, at = browser.cpu_seconds(), time.monotonic()
-    time.sleep(seconds)
-    return (browser.cpu_seconds() - before) / (time.monotonic() - at)
-
-
-def pass_starts(browser, count, timeout):
-    """Times at which a pass of the cycle began: the picture's colours all new (a new palette)."""
-    starts, palette = [], set()
-    deadline = time.monotonic() + timeout
-    while len(starts) < count:
-        check(time.monotonic() < deadline, f"fewer than {count} passes in {timeout} s")
-        seen = colours(browser, 8)
-        if seen and not (seen & palette):
-            starts.append(time.monotonic())
-            palette = set()
-        palette |= seen
-        time.sleep(0.05)
-    return starts
-
-
-def figures(page):
-    def body(work, browser):
-        raw = os.path.getsize(page)
-        with open(page, "rb") as f:
-            zipped = len(gzip.compress(f.read(), 9))
-        print(f"the page: {raw / 1024:.0f} KB, {zipped / 1024:.0f} KB gzipped")
-
-        # The first picture: the bars' first red rows, polled from the moment the page is asked for.
-        browser.call("Page.navigate", url=page_url(page, "file", None))
-        first = wait_until("the first red", lambda: evaluate_while_loading(browser, FIRST_RED), 10)
-        print(f"first picture (the bars' first red) {first:.0f} ms after the page was opened")
-        wait_until("the intro's text", lambda: intro_text(browser), 20)
-        time.sleep(0.5)
-        print(f"CPU waiting for the line: {cpu_share(browser, 3) * 100:.1f} % of one core (all the page's processes)")
-        browser.type("q")
-        browser.enter()
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
-        print(f"CPU in the cycle: {cpu_share(browser, 8) * 100:.1f} % of one core (all the page's processes)")
-        browser.type("x")
-        wait_until("the end", lambda: ended(browser, 0), 10)
-        time.sleep(0.5)
-        print(f"CPU after the end (the name blinking): {cpu_share(browser, 3) * 100:.1f} % of one core")
-
-        browser.open(page_url(page, "file", None, "?saver"))
-        starts = pass_starts(browser, 3, 3 * PASS_MODEL_SECONDS + 15)
-        for a, b in zip(starts, starts[1:]):
-            print(f"a paced pass in the page: {b - a:.2f} s (the model: {PASS_MODEL_SECONDS} s, "
-                  f"{(b - a) / PASS_MODEL_SECONDS * 100 - 100:+.1f} %)")
-    main_of(body)
-
-
 def main():
     page, headless, scenario = sys.argv[1:4]
     via = sys.argv[4] if len(sys.argv) > 4 else "file"
@@ -453,8 +388,7 @@ def main():
         sys.exit(77)
     runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
             "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
-            "no-webassembly": lambda: no_webassembly(page), "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless),
-            "figures": lambda: figures(page)}
+            "no-webassembly": lambda: no_webassembly(page), "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless)}
     runs[scenario]()
 
 

@@ -9,6 +9,8 @@
 #include "machine/fonts.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 std::unique_ptr<VideoMemory> Screen() {

@@ -14,6 +14,8 @@
 #include "runtime/screen_services.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using namespace std::chrono_literals;
@@ -74,6 +76,7 @@ TEST(WebBackend, APictureOnlyAfterAChangeAndAtMostOnceARefresh) {
 
     const auto start = std::chrono::steady_clock::now();
     backend.video().pixels[0] = 1;
+    backend.video().damage.markPoint(0, 0);  // as the services mark what they write
     for (int i = 0; i < 100; ++i) backend.pixelsWritten(1);
     const bool withinRefresh = std::chrono::steady_clock::now() - start < CanvasPresenter::kRefresh;
     if (withinRefresh) {
@@ -81,10 +84,10 @@ TEST(WebBackend, APictureOnlyAfterAChangeAndAtMostOnceARefresh) {
     }
     backend.pauseMs(2 * CanvasPresenter::kRefresh.count());
     ASSERT_EQ(page.puts.size(), 2u);  // the change, once
-    // Only the changed rows: the band of the picture's first row.
+    // Only the changed tile: the picture's first eight rows, five of the canvas.
     ASSERT_EQ(page.puts[1].rects.size(), 1u);
     EXPECT_EQ(page.puts[1].rects[0].y, 0);
-    EXPECT_LT(page.puts[1].rects[0].h, 5);
+    EXPECT_EQ(page.puts[1].rects[0].h, 5);
     EXPECT_NE(page.at(0, 0), page.at(399, 299));
 
     backend.pauseMs(2 * CanvasPresenter::kRefresh.count());

@@ -3,6 +3,9 @@
 //   child          the size of its child window's client area ("child W H", or "child none")
 //   size W H       resizes its client area to W x H ("sized")
 //   destroy        destroys the window ("destroyed"), as the settings dialog does when it closes
+//   desktop        the desktop window's handle ("desktop HWND")
+//   activate       brings the window to the foreground, as a program that starts does ("active"
+//                  once the window is the foreground window, "not active" when it is not)
 #include <windows.h>
 
 #include <cstdio>
@@ -12,7 +15,7 @@
 
 namespace {
 
-constexpr UINT kResize = WM_APP + 1, kDestroy = WM_APP + 2;
+constexpr UINT kResize = WM_APP + 1, kDestroy = WM_APP + 2, kActivate = WM_APP + 3;
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -27,6 +30,12 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case kDestroy:
             DestroyWindow(window);
             std::puts("destroyed");
+            std::fflush(stdout);
+            return 0;
+        case kActivate:
+            SetForegroundWindow(window);
+            SetActiveWindow(window);
+            std::puts(GetForegroundWindow() == window ? "active" : "not active");
             std::fflush(stdout);
             return 0;
         case WM_DESTROY:
@@ -70,6 +79,11 @@ int main() {
                 PostMessageW(window, kResize, w, h);
             } else if (command == "destroy") {
                 PostMessageW(window, kDestroy, 0, 0);
+            } else if (command == "desktop") {
+                std::printf("desktop %llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())));
+                std::fflush(stdout);
+            } else if (command == "activate") {
+                PostMessageW(window, kActivate, 0, 0);
             }
         }
     });

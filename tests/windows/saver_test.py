@@ -4,11 +4,15 @@ usage: saver_test.py SCENARIO TAVIK_SCR [PREVIEW_PARENT_EXE]
   saver      /s: the cycle letterboxed 4:3 in several colours; a mouse move of a pixel does not
              end it, a key does (exit 0, at once), and so does a click
   monitors   /s over two monitors, when wine under Xvfb can give two (it cannot: said so)
-  configure  /c: the trackbar moved and OK stores the speed, Esc stores nothing; /s then draws
-             at that speed
+  configure  /c: the trackbar moved and OK stores the speed, Esc stores nothing, a stored speed
+             between the steps shown as the nearest, a junk one as 1; /s then draws at the speed
   preview    /p HWND into a window of the test's own: it runs, follows the window's size, and
-             ends when the window is destroyed
-  figures    /s at the adapter's pace: CPU in the cycle, a paced pass, key to the saver gone
+             ends when the window is destroyed; the desktop's window refused
+  ends       /s ends as Windows' own savers do: on the wheel, on a side button, on a first big
+             move from where the pointer was at the start, when another program's window takes
+             the activation
+  help       /? and a bad option: on the streams when the saver has them, in a message box when
+             it has none (started as Windows starts it)
 """
 import os
 import shutil
@@ -22,7 +26,6 @@ from wine import TestFailure, check, wait_until
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from figures_test import cpu_seconds, dots_frame  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
 
@@ -92,6 +95,53 @@ def saver(work, x, w, scr, _):
     wait_exit(process, "a real mouse move")
 
 
+def ends(work, x, w, scr, parent_exe):
+    for what, act in (("the wheel", lambda: x.run("xdotool", "click", "4")),
+                      ("the wheel sideways", lambda: x.run("xdotool", "click", "6")),
+                      ("a side button", lambda: x.run("xdotool", "click", "8")),
+                      ("a first move of 40 pixels", lambda: x.run("xdotool", "mousemove", "640", "530"))):
+        x.run("xdotool", "mousemove", "600", "500")
+        process = start_saver(w, x, scr)
+        check(process.poll() is None, f"the saver ended before {what}")
+        act()
+        wait_exit(process, what)
+        wait_until("the saver's window gone", lambda: not saver_window(x), 10)
+    process = start_saver(w, x, scr)
+    other = PreviewParent(w, parent_exe)
+    check(other.ask("activate") == "active", "the other program's window did not take the activation")
+    wait_exit(process, "another program's activation")
+    other.process.stdin.close()
+    print("/s ended on the wheel, on a side button, on a first big move and on another program's activation")
+
+
+def help_and_errors(work, x, w, scr, _):
+    result = w.run([scr, "/?"])
+    out = result.stdout.decode(errors="replace")
+    check(result.returncode == 0 and out.startswith("tavik.scr, the tavik screen saver") and "/p HWND" in out,
+          f"/? with a standard output: {result.returncode} {out!r}")
+    result = w.run([scr, "/x"])
+    err = result.stderr.decode(errors="replace").strip()
+    check(result.returncode == 2 and err == "tavik.scr: unknown option '/x'; try /s, /p HWND or /c",
+          f"/x with a standard error: {result.returncode} {err!r}")
+    # start gives a program of the windows subsystem no standard streams, as Windows' own
+    # launchers do: what it says is then in a message box. Under another name, since start runs
+    # a .scr as a screen saver whatever it is given.
+    copy = os.path.join(work, "tavik-saver.exe")
+    shutil.copy(scr, copy)
+    for args, code in ((["/?"], 0), (["/x"], 2)):
+        process = w.start(["start", "/wait", "/unix", copy] + args)
+        box = wait_until(f"the message box of {args[0]}", lambda: x.visible_windows("^tavik$"), 30)
+        check(process.poll() is None, f"{args[0]} ended with its message box still up")
+        x.run("xdotool", "windowfocus", "--sync", box[0])
+        x.key("Return")
+        try:
+            got = process.wait(20)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f"{args[0]}: the message box's OK did not end it")
+        check(got == code, f"{args[0]} in a message box: exit code {got}, not {code}")
+    print("/? and /x: on the streams when there are some, else in a message box; exit codes 0 and 2")
+
+
 def monitors(work, x, w, scr, _):
     # Xvfb's Xinerama puts every screen at (0, 0), and wine takes RandR's one output for one
     # monitor even with two RandR monitors set: there is no second monitor to test here.
@@ -133,6 +183,19 @@ def configure(work, x, w, scr, _):
     wait_exit(process, "Esc")
     check(w.reg_query(SETTINGS, "Speed") == "16", "Esc changed the stored speed")
 
+    # A stored speed between the steps starts the trackbar at the nearest step, a junk one at 1:
+    # OK at once stores the step shown.
+    for stored, shown in (("2.5", "2"), ("12", "16"), ("fast", "1")):
+        w.reg_add(SETTINGS, "Speed", stored)
+        process = w.start([scr, "/c"])
+        wait_until("the settings dialog", lambda: x.visible_windows("^tavik settings$"), 30)
+        time.sleep(0.5)
+        x.key("Return")
+        wait_exit(process, f"OK with {stored!r} stored")
+        got = w.reg_query(SETTINGS, "Speed")
+        check(got == shown, f"with {stored!r} stored the dialog showed {got!r}, not {shown!r}")
+    w.reg_add(SETTINGS, "Speed", "16")
+
     # At 16 times the pace a pass takes about a second: several palettes in a few seconds. At
     # the adapter's own pace the first pass takes 17 s, one palette.
     process = start_saver(w, x, scr)
@@ -168,33 +231,16 @@ def preview(work, x, w, scr, parent_exe):
     print("the preview's pixels are not checked: under wine a child window drawn by another"
           " process does not show them")
 
-
-def figures(work, x, w, scr, _):
-    process = start_saver(w, x, scr)
-    pid = process.pid
-    wait_until("the cycle", lambda: letterboxed_cycle(x, x.screenshot()), 30)
-    before, at = cpu_seconds(pid), time.monotonic()
-    time.sleep(5)
-    used = (cpu_seconds(pid) - before) / (time.monotonic() - at)
-    print(f"CPU of /s in the cycle under wine: {used * 100:.1f} % of one core")
-
-    def onset():
-        wait_until("the end of a dots phase", lambda: not dots_frame(x.screenshot(), x.area), 40)
-        return wait_until("a dots phase", lambda: dots_frame(x.screenshot(), x.area) and time.monotonic(), 40)
-
-    first = onset()
-    second = onset()
-    print(f"a paced pass in /s: {second - first:.2f} s")
-    pressed = time.monotonic()
-    x.key("x")
-    wait_until("the saver's window gone", lambda: not saver_window(x), 10)
-    gone = time.monotonic()
-    wait_exit(process, "the key")
-    print(f"key to the saver's window gone: {(gone - pressed) * 1000:.0f} ms,"
-          f" to its exit: {(time.monotonic() - pressed) * 1000:.0f} ms")
+    # The desktop's own window is no preview's: a child of it would cover the screen for good.
+    desktop = parent.ask("desktop").split()[-1]
+    result = w.run([scr, "/p", desktop], timeout=30)
+    err = result.stderr.decode(errors="replace").strip()
+    check(result.returncode == 1 and err == f"tavik: window {desktop} is the desktop, not a preview's window",
+          f"/p with the desktop's window: exit code {result.returncode}, {err!r}")
 
 
-SCENARIOS = {"saver": saver, "monitors": monitors, "configure": configure, "preview": preview, "figures": figures}
+SCENARIOS = {"saver": saver, "monitors": monitors, "configure": configure, "preview": preview, "ends": ends,
+             "help": help_and_errors}
 
 
 def main():

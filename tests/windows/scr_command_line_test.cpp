@@ -27,6 +27,8 @@ TEST(ScrCommandLine, TheFormsWindowsWrites) {
         {{"/p", "65552"}, ScrAction::Preview, 65552},
         {{"/P:65552"}, ScrAction::Preview, 65552},
         {{"-p", "7"}, ScrAction::Preview, 7},
+        {{"/?"}, ScrAction::Help, 0},
+        {{"-?"}, ScrAction::Help, 0},
     };
     for (const Case& c : cases) {
         const ScrCommand command = ParseScrCommandLine(c.args);
@@ -41,6 +43,7 @@ TEST(ScrCommandLine, RefusesWhatItCannotRunWithOneLine) {
     const std::vector<std::vector<std::string_view>> bad{
         {"/p"}, {"/p:"}, {"/p", "0"}, {"/p", "12x"}, {"/p:-5"}, {"/s", "5"}, {"/s:5"}, {"/x"}, {"/sx"},
         {"s"}, {"/"}, {"/s", "/s"}, {"/c:1", "2"}, {"/p", "1", "2"},
+        {"/?", "/s"}, {"/?x"},
     };
     for (const auto& args : bad) {
         const ScrCommand command = ParseScrCommandLine(args);

@@ -5,7 +5,8 @@ usage: show_test.py SCENARIO TAVIK_EXE
   show   the window, the intro's line typed in the console and the window, the cycle, a key, the
          farewell read back from the console (texts, colours, the prompt at line 20), exit 0
   break  Ctrl+C typed in the console during the intro's input: *Break*, the key wait, exit 0
-  cli    --help, --version, a bad option and a Linux-only one, with their exit codes
+  altf4  Alt+F4 in the window during the intro ends the run as the window's close does: exit 0
+  cli    --help, /?, --version, a bad option and a Linux-only one, with their exit codes
 """
 import os
 import re
@@ -87,6 +88,15 @@ def break_in_input(work, x, w, terminal, exe):
     check(code == 0, f"exit code {code}")
 
 
+def alt_f4(work, x, w, terminal, exe):
+    window = start(x, w, terminal, exe)
+    x.run("xdotool", "windowfocus", "--sync", window)
+    x.key("alt+F4")
+    wait_until("the window gone", lambda: not x.visible_windows("^tavik$"), 10)
+    code = exit_code(terminal)
+    check(code == 0, f"exit code {code}")
+
+
 def cli(work, x, w, terminal, exe):
     def run(*args):
         result = w.run([exe, *args])
@@ -94,8 +104,10 @@ def cli(work, x, w, terminal, exe):
 
     code, out, err = run("--help")
     check(code == 0 and out.startswith("Usage: tavik [OPTION]") and "--speed F" in out, f"--help: {code} {out!r}")
+    code, out, err = run("/?")
+    check(code == 0 and out.startswith("Usage: tavik [OPTION]"), f"/?: {code} {out!r}")
     code, out, err = run("--version")
-    check(code == 0 and out.strip() == "tavik 1.0.0", f"--version: {code} {out!r}")
+    check(code == 0 and out.strip() == "tavik 1.1.0", f"--version: {code} {out!r}")
     for args, line in ((["--bogus"], "tavik: unknown option '--bogus'; try 'tavik --help'"),
                        (["--speed", "17"], "tavik: --speed takes a number from 0.25 to 16, or max, not '17'; try 'tavik --help'"),
                        (["--root"], "tavik: option '--root' is not in the Windows program; try 'tavik --help'"),
@@ -106,7 +118,7 @@ def cli(work, x, w, terminal, exe):
     print("--help, --version, a bad option, a bad speed, a Linux-only option and an operand: as on Linux")
 
 
-SCENARIOS = {"show": show, "break": break_in_input, "cli": cli}
+SCENARIOS = {"show": show, "break": break_in_input, "altf4": alt_f4, "cli": cli}
 
 
 def main():

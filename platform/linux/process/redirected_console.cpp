@@ -6,6 +6,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 RedirectedConsole::RedirectedConsole() : stdinLines_(STDIN_FILENO, kLongestInputLine) {}
 
 bool RedirectedConsole::stdinIsConsole() const { return ::isatty(STDIN_FILENO) == 1; }

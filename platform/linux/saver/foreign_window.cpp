@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/linux/process/way_out.h"
@@ -75,6 +76,9 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0)
         refresh_ = 1'000'000'000LL / desktop.refresh_rate;
+    // A screen saver nobody sits and watches: at most 30 pictures a second, as on Windows, which
+    // costs it and the X server a third less than the display's 60.
+    refresh_ = std::max(refresh_, kSaverRefresh);
     if (!attach(attributes.width, attributes.height, why)) {
         close();
         return false;

@@ -30,7 +30,9 @@ public:
     bool open(std::uint32_t id, std::string& why);
     void close();
     bool isOpen() const { return window_ != nullptr; }
+    // How often a picture is taken: the display's refresh, at most 30 times a second.
     long long refreshNanoseconds() const { return refresh_; }
+    static constexpr long long kSaverRefresh = 33'333'333;
     int width() const { return picture_.width(); }
     int height() const { return picture_.height(); }
 

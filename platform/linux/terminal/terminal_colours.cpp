@@ -6,6 +6,8 @@
 #include "machine/colour_level.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // The PC's colour bits are blue 1, green 2, red 4; the terminal's red 1, green 2, blue 4.

@@ -9,6 +9,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // What the terminal can show. Text uses the 16 colours below TrueColour, since they are the
 // PC's own; only pictures use the 256-colour cube and greys. Monochrome: no colour at all, as
 // NO_COLOR asks of text.

@@ -13,6 +13,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // How long an unfinished escape sequence waits for the rest (a slow link splits them) before
 // a lone Esc is taken as the Esc key.
 inline constexpr auto kEscapeWait = std::chrono::milliseconds(400);

@@ -6,6 +6,8 @@
 #include "machine/codepage437.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 bool IsBlank(std::uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }

@@ -14,6 +14,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 struct TerminalStyle {
     bool sequences = true;
     ColourDepth depth = ColourDepth::Ansi16;

@@ -2,6 +2,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 TerminalText::TerminalText(TerminalDevice* terminal)
     : terminal_(terminal), screen_(terminal ? TextStyleOf(terminal->facts()) : TerminalStyle{}) {}
 

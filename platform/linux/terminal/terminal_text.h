@@ -13,6 +13,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class SignalTraps;
 
 class TerminalText {

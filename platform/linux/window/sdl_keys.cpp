@@ -6,6 +6,8 @@
 #include "machine/keyboard.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // The US character of each typing-block key, which names its PC scan code.

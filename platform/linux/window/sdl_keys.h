@@ -12,6 +12,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // The key-down read as shared/key_strokes.h has it. A Character's text comes as a following
 // text event.
 KeyDownResult ClassifyKeyDown(const SDL_Keysym& keysym);

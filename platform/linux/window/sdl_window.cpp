@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/linux/window/window_withdraw.h"
+#include "platform/linux/window/xkb_guards.h"
 #include "platform/linux/process/way_out.h"
 
 namespace tavik::platform {
@@ -49,6 +50,7 @@ bool SdlWindow::open(const char* title, std::string& why) {
     // fall back to a driver that shows nothing. SDL_VIDEODRIVER still overrides the hint.
     // Wayland lives in the runtime directory; without one, its library only adds its own
     // complaint to standard error.
+    KeepXkbGuards();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("XDG_RUNTIME_DIR") ? "x11,wayland" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -89,6 +91,9 @@ bool SdlWindow::open(const char* title, std::string& why) {
         close();
         return false;
     }
+    // SDL starts text input only where it knows no on-screen keyboard: under a Wayland compositor
+    // with text-input-v3 (sway, GNOME, KDE) it does not, and a letter then gives no text event.
+    SDL_StartTextInput();
     shown_ = nullptr;
     visible_ = true;
     TakeXErrors();

@@ -7,6 +7,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 bool SurfacePicture::take(SDL_Window* window, std::string& why) {
     window_ = window;
     surface_ = SDL_GetWindowSurface(window);

@@ -1,18 +1,34 @@
 #include "platform/linux/window/window_presenter.h"
 
+#include <cstring>
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr const char* kTitle = "tavik";
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(KeyQueue& keys, int display) : keys_(keys), window_(display) {}
+WindowPresenter::WindowPresenter(KeyQueue& keys, int display, WindowUse use)
+    : keys_(keys), use_(use), window_(display) {}
 
 bool WindowPresenter::open(std::string& why) {
+    // SDL would keep the display from idling (an idle inhibitor on Wayland, the X server's
+    // saver suspended) for as long as the window is there.
+    if (use_ == WindowUse::Saver) SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     const bool ok = window_.open(kTitle, why);
+    if (!ok && use_ == WindowUse::Saver) why = "cannot open the screen saver's window: " + why;
+    if (ok && use_ == WindowUse::Saver) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        SDL_Point at{};
+        if (driver && std::strcmp(driver, "x11") == 0) {
+            SDL_GetGlobalMouseState(&at.x, &at.y);
+            saverInput_.pointerAtStart(at);
+        }
+    }
     const std::lock_guard lock(mutex_);
     sdlLive_ |= ok;
     return ok;
@@ -49,12 +65,26 @@ void WindowPresenter::wake() {
 
 void WindowPresenter::handle(const SDL_Event& event) {
     window_.handleOwn(event);
+    if (use_ == WindowUse::Saver) return handleAsSaver(event);
     const bool closing = event.type == SDL_QUIT ||
                          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
     if (closing) return keys_.pushClose();
     std::vector<std::optional<PcKey>> keys;
     translator_.feed(event, keys);
     for (const auto& key : keys) keys_.push(key);
+}
+
+void WindowPresenter::handleAsSaver(const SDL_Event& event) {
+    SDL_Point origin{};
+    if (event.type == SDL_MOUSEMOTION) {
+        if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID)) {
+            SDL_GetWindowPosition(window, &origin.x, &origin.y);
+        }
+    }
+    if (!saverEnded_ && saverInput_.ends(event, origin)) {
+        saverEnded_ = true;
+        keys_.pushClose();
+    }
 }
 
 }  // namespace tavik::platform

@@ -7,6 +7,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 using Keys = std::vector<std::optional<PcKey>>;

@@ -11,6 +11,8 @@
 #include "machine/codepage437.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 bool IsBlank(std::uint8_t ch) { return ch == 0 || ch == ' ' || ch == 0xFF; }
@@ -317,7 +319,9 @@ TEST(TerminalScreen, NoticesStayReadable) {
         // An erase of the whole terminal puts the grid back in its place.
         const std::string again = screen.clearAndDraw(v, c.size);
         EXPECT_EQ(screen.cursorAt(v, c.size), "\x1b[" + std::to_string(c.cursorRow) + ";1H") << c.what;
-        if (c.cursorRow > 1) EXPECT_NE(again.find('Z'), std::string::npos) << c.what;
+        if (c.cursorRow > 1) {
+            EXPECT_NE(again.find('Z'), std::string::npos) << c.what;
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 class ByteBudget {
 public:
     ByteBudget(double perSecond, double burst) : rate_(perSecond), burst_(burst), balance_(burst) {}

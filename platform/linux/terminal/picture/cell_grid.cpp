@@ -5,6 +5,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 PixelRect HalfCellArea(int columns, int rows) { return PictureArea(columns, 2 * rows); }
 
 CellGrid MakeCellGrid(const Frame& picture, int columns, int rows, CellRows cellRows) {

@@ -20,6 +20,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 struct HalfBlockCell {
     Rgb24 upper = 0, lower = 0;
     friend bool operator==(HalfBlockCell, HalfBlockCell) = default;

@@ -8,6 +8,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 // A colour as the terminal is told it: the 24-bit value, or a palette index.

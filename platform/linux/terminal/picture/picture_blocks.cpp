@@ -3,6 +3,8 @@
 #include <algorithm>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 struct Span {

@@ -10,6 +10,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // For each palette index, the lowest index of the same colour: pixels of two entries that look
 // alike count as one colour and compare equal.
 using SameColour = std::array<std::uint8_t, 256>;

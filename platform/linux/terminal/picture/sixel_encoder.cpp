@@ -6,6 +6,8 @@
 #include <charconv>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 void AppendNumber(std::string& out, int v) {

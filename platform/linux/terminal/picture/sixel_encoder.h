@@ -14,6 +14,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // `pixels` (width x height, row-major) index `colours`; at most 256 colours. The whole image,
 // from the DCS introducer to the string terminator, appended to `out`.
 void AppendSixelImage(const std::vector<std::uint8_t>& pixels, int width, int height,

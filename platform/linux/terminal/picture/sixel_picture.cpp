@@ -9,6 +9,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 namespace {
 
 // The pattern cycle's picture, which the intro's is shown in the shape of.

@@ -22,6 +22,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 struct TerminalPixels {
     int columns = 0, rows = 0;           // cells of the block the picture is drawn in
     int cellWidth = 0, cellHeight = 0;   // pixels of one cell

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};

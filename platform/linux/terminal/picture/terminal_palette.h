@@ -7,6 +7,8 @@
 
 namespace tavik::platform {
 
+using namespace machine;
+
 // The nearest entry of the 256-colour palette's fixed part: the 6x6x6 cube (16..231, levels
 // 0, 95, 135, 175, 215, 255) or the grey ramp (232..255, 8 + 10k). Entries 0..15 are left out:
 // each terminal has its own.

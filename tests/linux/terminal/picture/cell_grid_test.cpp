@@ -12,6 +12,8 @@
 #include <functional>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 constexpr Rgb24 kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xAA0000, kGreen = 0x00AA00, kBlue = 0x0000AA;

@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 const std::string kUpper = "\xe2\x96\x80", kLower = "\xe2\x96\x84";

@@ -17,6 +17,8 @@
 #include "platform/linux/terminal/picture/terminal_palette.h"
 
 namespace tavik::platform {
+
+using namespace machine;
 namespace {
 
 struct Image {

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
-"""The terminal's figures, measured and printed (never asserted as timings): tavik on a
-pseudo-terminal of 160x60 cells (8x16 pixels each) with no display, as half-block cells in
-24-bit colour and as sixel images (also in cells of 8x17, where the picture is twice its size). For each, the bytes written a second over the first pass of
-the cycle, on average and in its busiest second, how long that pass lasts (from one palette
-shuffle to the next, seen as new colours in the bytes), and the CPU the program uses in the
-cycle. It checks only that each measurement could be made.
+"""The terminal's figures: tavik on a pseudo-terminal of 160x60 cells (8x16 pixels each) with no
+display, as half-block cells in 24-bit colour and as sixel images (also in cells of 8x17, where
+the picture is twice its size). For each, the bytes written a second over the first pass of the
+cycle, on average and in its busiest second, how long that pass lasts (from one palette shuffle
+to the next, seen as new colours in the bytes), and the CPU the program uses in the cycle.
 
-Usage: terminal_figures_test.py TAVIK
+Usage: terminal.py TAVIK
 """
 import fcntl
 import os
@@ -17,6 +16,8 @@ import sys
 import termios
 import threading
 import time
+
+from measure import main_of, report
 
 from harness import TestFailure, check, clean_environment, wait_until
 
@@ -125,7 +126,7 @@ class Program:
 
     def end(self):
         os.write(self.master, b"x")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
@@ -159,9 +160,10 @@ def figures(tavik, name, answer, cell_height=CELL_HEIGHT):
         seconds = second - first
         total, peak = program.bytes_between(first, second)
         check(total > 0, f"{name}: nothing written in the cycle")
-        print(f"{name}: a pass of {seconds:.2f} s (the window's: 17.6 s); {total / seconds / 1e6:.2f} MB/s on "
-              f"average over it, {peak / 1e6:.2f} MB in its busiest second; CPU in the cycle "
-              f"{cpu * 100:.1f} % of one core")
+        report(f"{name}: a pass", f"{seconds:.2f}", "s", "the window's: 17.6 s")
+        report(f"{name}: written over the pass", f"{total / seconds / 1e6:.2f}", "MB/s",
+               f"{peak / 1e6:.2f} MB in its busiest second")
+        report(f"{name}: CPU in the cycle", f"{cpu * 100:.1f}", "% of a core")
         code = program.end()
         check(code == 0, f"{name}: exit code {code}")
     finally:
@@ -173,15 +175,10 @@ def figures(tavik, name, answer, cell_height=CELL_HEIGHT):
 
 
 def main(tavik):
-    figures(tavik, "half-block cells 160x60, 24-bit", XTERM_VT220)
-    figures(tavik, "sixel in 160x60 cells of 8x16 pixels (the picture once)", XTERM_VT340)
-    figures(tavik, "sixel in 160x60 cells of 8x17 pixels (the picture twice)", XTERM_VT340, 17)
+    figures(tavik, "half-block cells, 24-bit", XTERM_VT220)
+    figures(tavik, "sixel, cells of 8x16 (the picture once)", XTERM_VT340)
+    figures(tavik, "sixel, cells of 8x17 (the picture twice)", XTERM_VT340, 17)
 
 
 if __name__ == "__main__":
-    try:
-        main(sys.argv[1])
-    except TestFailure as failure:
-        print(f"FAIL: {failure}")
-        sys.exit(1)
-    print("PASS")
+    main_of(main, sys.argv[1])

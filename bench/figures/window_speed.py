@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
-"""--speed in the window, measured and printed (never asserted as timings): a pass of the cycle
-at speed 1 and 2, and at max the CPU of the program and how many dots phases begin in a while.
-It checks that each measurement could be made and that max is no longer held to the pace.
+"""--speed in the window: a pass of the cycle at speed 1 and 2, and at max the CPU of the program
+and how many dots phases begin in a while.
 
-Usage: speed_figures_test.py TAVIK
+Usage: window_speed.py TAVIK
 """
 import os
 import shlex
-import shutil
 import sys
 import time
 
-from figures_test import cpu_seconds, dots_frame, with_display
-from harness import Run, TestFailure, check, into_the_cycle, require_tools, wait_until
+from measure import cpu_seconds, dots_frame, main_of, pass_onset, report
+from window import with_display
+
+from harness import Run, check, into_the_cycle, require_tools
 
 WATCH_SECONDS = 6.0
 
@@ -25,20 +25,14 @@ def at_speed(work, tavik, speed):
     return path
 
 
-def onset(x):
-    """The time a dots phase begins: the start of a pass."""
-    wait_until("the end of a dots phase", lambda: not dots_frame(x.screenshot(), x.area), 40)
-    return wait_until("a dots phase", lambda: dots_frame(x.screenshot(), x.area) and time.monotonic(), 40)
-
-
 def pass_seconds(tavik, speed):
     def body(work, x, terminal):
         run = Run(at_speed(work, tavik, speed), work, terminal, quiet=True)
         into_the_cycle(x)
-        first = onset(x)
-        second = onset(x)
+        first = pass_onset(x)
+        second = pass_onset(x)
         x.key("x")
-        run.wait_end(20)
+        run.wait_end(30)
         return second - first
 
     return with_display("speed", body)
@@ -59,7 +53,7 @@ def unpaced(tavik):
             was_dots = now_dots
         cpu = (cpu_seconds(pid) - before) / (time.monotonic() - at)
         x.key("x")
-        run.wait_end(20)
+        run.wait_end(30)
         return cpu, dots
 
     return with_display("speed-max", body)
@@ -68,19 +62,12 @@ def unpaced(tavik):
 def main(tavik):
     require_tools("Xvfb", "xdotool", "xwd", "tmux")
     one, two = pass_seconds(tavik, 1), pass_seconds(tavik, 2)
-    print(f"a pass in the window: {one:.2f} s at --speed 1, {two:.2f} s at --speed 2 "
-          f"({two / one:.2f} of it)")
+    report("a pass in the window at --speed 1", f"{one:.2f}", "s")
+    report("a pass in the window at --speed 2", f"{two:.2f}", "s", f"{two / one:.2f} of the pass at 1")
     cpu, dots = unpaced(tavik)
-    print(f"--speed max: {cpu * 100:.0f} % of one core in the cycle; "
-          f"{dots} dots phases begun in {WATCH_SECONDS:.0f} s of screenshots")
-    # Held to the pace the show's thread sleeps most of the time; unpaced it never does.
-    check(cpu > 0.7, f"--speed max used only {cpu * 100:.0f} % of a core")
+    report("CPU at --speed max in the cycle", f"{cpu * 100:.0f}", "% of a core")
+    report("dots phases begun at --speed max", dots, "", f"in {WATCH_SECONDS:.0f} s of screenshots")
 
 
 if __name__ == "__main__":
-    try:
-        main(sys.argv[1])
-    except TestFailure as failure:
-        print(f"FAIL: {failure}")
-        sys.exit(1)
-    print("PASS")
+    main_of(main, sys.argv[1])

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The page's figures in Chromium's headless shell: the file's size, the first picture, the CPU of
+all the page's processes waiting for the line, in the cycle and after the end, and paced passes
+of ?saver.
+
+Usage: page.py PAGE
+"""
+import gzip
+import os
+import sys
+import time
+
+from measure import TESTS, report
+
+sys.path.insert(0, os.path.join(TESTS, "web"))
+from browser import check, main_of, wait_until  # noqa: E402
+from page_test import colours, ended, evaluate_while_loading, in_cycle, intro_text, page_url  # noqa: E402
+
+PASS_MODEL_SECONDS = 17.64
+
+# The page's clock when red shows in the canvas's top rows, else false.
+FIRST_RED = """(function () {
+  var c = document.getElementById("picture");
+  if (!c || !c.width) return false;
+  var d = c.getContext("2d").getImageData(0, 0, c.width, 8).data;
+  for (var i = 0; i < d.length; i += 4) if (d[i] > 100 && d[i + 1] < 60) return performance.now();
+  return false;
+})()"""
+
+
+def cpu_share(browser, seconds):
+    before, at = browser.cpu_seconds(), time.monotonic()
+    time.sleep(seconds)
+    return (browser.cpu_seconds() - before) / (time.monotonic() - at)
+
+
+def pass_starts(browser, count, timeout):
+    """Times at which a pass of the cycle began: the picture's colours all new (a new palette)."""
+    starts, palette = [], set()
+    deadline = time.monotonic() + timeout
+    while len(starts) < count:
+        check(time.monotonic() < deadline, f"fewer than {count} passes in {timeout} s")
+        seen = colours(browser, 8)
+        if seen and not (seen & palette):
+            starts.append(time.monotonic())
+            palette = set()
+        palette |= seen
+        time.sleep(0.05)
+    return starts
+
+
+def figures(page):
+    def body(work, browser):
+        with open(page, "rb") as f:
+            data = f.read()
+        report("the page", f"{len(data) / 1024:.0f}", "KB", f"{len(gzip.compress(data, 9)) / 1024:.0f} KB gzipped")
+
+        # The first picture: the bars' first red rows, polled from the moment the page is asked for.
+        browser.call("Page.navigate", url=page_url(page, "file", None))
+        first = wait_until("the first red", lambda: evaluate_while_loading(browser, FIRST_RED), 60)
+        report("first picture (the bars' first red)", f"{first:.0f}", "ms", "after the page was opened")
+        wait_until("the intro's text", lambda: intro_text(browser), 60)
+        time.sleep(0.5)
+        report("CPU waiting for the line", f"{cpu_share(browser, 3) * 100:.1f}", "% of a core",
+               "all the page's processes")
+        browser.type("q")
+        browser.enter()
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
+        report("CPU in the cycle", f"{cpu_share(browser, 8) * 100:.1f}", "% of a core", "all the page's processes")
+        browser.type("x")
+        wait_until("the end", lambda: ended(browser, 0), 60)
+        time.sleep(0.5)
+        report("CPU after the end (the name blinking)", f"{cpu_share(browser, 3) * 100:.1f}", "% of a core")
+
+        browser.open(page_url(page, "file", None, "?saver"))
+        starts = pass_starts(browser, 3, 3 * PASS_MODEL_SECONDS + 60)
+        for a, b in zip(starts, starts[1:]):
+            report("a paced pass in the page", f"{b - a:.2f}", "s",
+                   f"the model: {PASS_MODEL_SECONDS} s, {(b - a) / PASS_MODEL_SECONDS * 100 - 100:+.1f} %")
+    main_of(body)
+
+
+if __name__ == "__main__":
+    figures(sys.argv[1])
