@@ -34,7 +34,9 @@ from harness import (Run, Terminal, TestFailure, XServer, check, clean_environme
 
 VT340 = b"\x1b[?63;1;2;4;6;9;15;16;22;28c"  # offers sixel
 VT220 = b"\x1b[?62;1;2;6;9;15;16;22;28c"
-ASK_CELL, ASK_ATTRIBUTES = b"\x1b[16t", b"\x1b[c"
+ASK_CELL, ASK_ATTRIBUTES, ASK_STATUS = b"\x1b[16t", b"\x1b[c", b"\x1b[5n"
+# What may still come of the pictures after a key on a slow link: about a second of it.
+LINK_TAIL = 2500
 SGR_24 = re.compile(rb"[34]8;2;(\d+);(\d+);(\d+)")
 SIXEL_COLOUR = re.compile(rb"#\d+;2;(\d+);(\d+);(\d+)")
 SIXEL_SIZE = re.compile(rb'"1;1;(\d+);(\d+)')
@@ -79,6 +81,10 @@ PTY_ROWS = {
     "split-cell-size-answer": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b[6;1", b"6;8t")),
     "split-mouse-report": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b[<0;1", b"2;5M")),
     "split-after-escape": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b", b"[?62;1;2;6c")),
+    # A link that carries 2000 bytes a second: a key cuts the picture short, little of it still
+    # to come after the key (the terminal answers the status query, as terminals do).
+    "slow-link-sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel", size=(40, 14), link=2000),
+    "slow-link-cells": dict(cell=None, attributes=VT220, drawn="cells", size=(40, 12), link=2000),
     # The terminal hangs up under a run that ignores SIGHUP: the end, at every stage.
     "hangup-in-intro-line": dict(cell=None, attributes=VT220, drawn="cells", hangup="line"),
     "hangup-in-cycle": dict(cell=None, attributes=VT220, drawn="cells", hangup="cycle"),
@@ -91,6 +97,8 @@ class PtyRun:
 
     def __init__(self, tavik, row, work, env):
         self.row, self.out, self.answered = row, b"", set()
+        self.link, self.link_from, self.statuses = row.get("link"), time.monotonic(), 0
+        self.eof = False
         self.stderr_path = os.path.join(work, "stderr") if row.get("stderr_file") else None
         go_read, go_write = os.pipe()
         self.pid, self.master = pty.fork()
@@ -122,10 +130,19 @@ class PtyRun:
         ready, _, _ = select.select([self.master], [], [], seconds)
         if ready:
             try:
-                data = os.read(self.master, 1 << 16)
+                data = os.read(self.master, 256 if self.link else 1 << 16)
             except OSError:
                 data = b""
+            self.eof = not data
+            if self.link:  # the bytes come through one after another, at the link's rate
+                self.link_from = max(self.link_from, time.monotonic()) + len(data) / self.link
+                time.sleep(max(0.0, self.link_from - time.monotonic()))
             self.out += data
+            if self.link:  # answered once all before it is read
+                asked = self.out.count(ASK_STATUS)
+                if asked > self.statuses:
+                    os.write(self.master, b"\x1b[0n" * (asked - self.statuses))
+                    self.statuses = asked
         for query, key in ((ASK_CELL, "cell"), (ASK_ATTRIBUTES, "attributes")):
             if query in self.out and key not in self.answered:
                 self.answered.add(key)
@@ -147,7 +164,7 @@ class PtyRun:
     def wait(self, what, predicate, timeout):
         deadline = time.monotonic() + timeout
         while not predicate(self.pump()):
-            if self.exit_code is not None and not predicate(self.pump(0.2)):
+            if self.exit_code is not None and self.eof and not predicate(self.out):
                 raise TestFailure(f"the program ended (exit code {self.exit_code}) before {what}")
             check(time.monotonic() < deadline, f"timed out after {timeout} s waiting for {what}")
 
@@ -264,8 +281,16 @@ def pty_row(tavik, name):
             sent_in_two(run, *row["split"])
         ended_at = len(run.out)
         os.write(run.master, row.get("end_key", b"x"))
-        run.wait("the farewell", lambda out: FAREWELL_START in out, 20)
+        run.wait("the farewell", lambda out: FAREWELL_START in out, 60 if row.get("link") else 20)
         check(FAREWELL_START not in run.out[:ended_at], "the farewell came before the key")
+        if row.get("link"):
+            tail = run.out.index(FAREWELL_START, ended_at) - ended_at
+            print(f"{name}: {tail} bytes of the pictures came after the key")
+            check(tail <= LINK_TAIL, f"{tail} bytes of the pictures came after the key")
+            # An image cut short is ended before the text screen: nothing of it is left open.
+            before = run.out[:run.out.index(FAREWELL_START, ended_at)]
+            check(before.rfind(b"\x1bP") < before.rfind(b"\x1b\\") or b"\x1bP" not in before,
+                  "an image left open before the farewell")
         run.wait("the end", lambda out: run.exit_code is not None, 10)
         check(run.exit_code == 0, f"exit code {run.exit_code}")
         if row.get("display"):

@@ -100,6 +100,17 @@ void TerminalDevice::readBy(TerminalInput* reader) {
     reader_ = reader;
 }
 
+void TerminalDevice::statusAnswered(std::uint64_t total) {
+    statusAnswers_.store(total, std::memory_order_release);
+    const std::lock_guard lock(answerMutex_);
+    if (onAnswer_) onAnswer_();
+}
+
+void TerminalDevice::onStatusAnswer(std::function<void()> onAnswer) {
+    const std::lock_guard lock(answerMutex_);
+    onAnswer_ = std::move(onAnswer);
+}
+
 void TerminalDevice::askOnce() {
     if (facts_.asked) return;
     // A terminal on the far side of a slow link still answers in this time; a later answer

@@ -6,6 +6,9 @@
 
 #include <termios.h>
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +57,11 @@ public:
     // reader when one is given.
     void askOnce();
     void readBy(TerminalInput* reader);
+    // The answers to the status query read so far, any thread; `onAnswer` (empty: none) is
+    // called on the reader's thread when one comes.
+    std::uint64_t statusAnswers() const { return statusAnswers_.load(std::memory_order_acquire); }
+    void statusAnswered(std::uint64_t total);
+    void onStatusAnswer(std::function<void()> onAnswer);
     bool isSameTerminal(int otherFd) const;
     // As WriteAll: waits for room while the run goes on, and only the end's time once it ends.
     void write(std::string_view bytes);
@@ -95,6 +103,9 @@ private:
     std::mutex inputMutex_;  // reads, typedAhead_ and reader_, which other threads use
     std::string typedAhead_;
     TerminalInput* reader_ = nullptr;
+    std::atomic<std::uint64_t> statusAnswers_{0};
+    std::mutex answerMutex_;
+    std::function<void()> onAnswer_;
 };
 
 }  // namespace tavik::platform

@@ -76,9 +76,11 @@ void TerminalKeyReader::give(std::string_view bytes) {
 
 void TerminalKeyReader::decode(std::string_view bytes) {
     std::vector<std::optional<PcKey>> keys;
+    const std::uint64_t answers = decoder_.statusAnswers();
     decoder_.feed(bytes, keys);
     for (const auto& key : keys) keys_.push(key);
     lastInput_ = std::chrono::steady_clock::now();
+    if (decoder_.statusAnswers() != answers) terminal_.statusAnswered(decoder_.statusAnswers());
 }
 
 void TerminalKeyReader::run() {

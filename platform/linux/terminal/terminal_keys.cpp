@@ -94,7 +94,7 @@ constexpr std::size_t kUnfinished = std::string_view::npos;
 
 // The sequence after ESC [ or ESC O at `bytes`; returns the bytes it used, kUnfinished when
 // its end has not come yet. A byte that cannot be in one ends it, unused.
-std::size_t ControlSequence(std::string_view bytes, Keys& out) {
+std::size_t ControlSequence(std::string_view bytes, Keys& out, std::uint64_t& statusAnswers) {
     std::size_t end = 0;
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     while (end < bytes.size() && byte(end) >= 0x20 && byte(end) < 0x40) ++end;
@@ -109,7 +109,9 @@ std::size_t ControlSequence(std::string_view bytes, Keys& out) {
         std::from_chars(bytes.data() + i, bytes.data() + j, params[count++]);
         i = j + 1;
     }
-    if (final == 'Z') {
+    if (final == 'n' && end == 1 && bytes[0] == '0') {
+        ++statusAnswers;  // the terminal's answer to the status query, no key
+    } else if (final == 'Z') {
         Push(SpecialStroke(PcSpecialKey::Tab, Modifier::Shift), out);
     } else if (final == '~') {
         if (auto key = TildeKey(params[0])) Push(SpecialStroke(*key, ModifierParameter(params[1])), out);
@@ -132,7 +134,7 @@ void TerminalKeyDecoder::feed(std::string_view input, Keys& out) {
             if (i + 1 == bytes.size()) break;
             const char next = bytes[i + 1];
             if (next == '[' || next == 'O') {
-                const std::size_t used = ControlSequence(bytes.substr(i + 2), out);
+                const std::size_t used = ControlSequence(bytes.substr(i + 2), out, statusAnswers_);
                 if (used == kUnfinished) break;
                 i += 2 + used;
                 continue;

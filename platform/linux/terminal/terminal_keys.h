@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,10 +37,13 @@ public:
     // a longer unfinished sequence nothing, an unfinished character kUnshownCharacter.
     void flush(std::vector<std::optional<PcKey>>& out);
     void clear() { partial_.clear(); }
+    // The answers to the status query (CSI 0 n) among the bytes fed so far.
+    std::uint64_t statusAnswers() const { return statusAnswers_; }
 
 private:
     std::optional<HighByteCharacters> highBytes_;
     std::string partial_;
+    std::uint64_t statusAnswers_ = 0;
 };
 
 }  // namespace tavik::platform
