@@ -1,12 +1,11 @@
-// The program in a web page: the page's query as the command line (shell.html makes ?speed=2
-// --speed=2 and ?saver --saver), then the show, or the pattern cycle alone, on the page.
-#include <algorithm>
+// The program in a web page: the page's address query (shell.html passes it as it is, and
+// "reduced-motion" after it when the browser asks for little motion), then the show, or the
+// pattern cycle alone, on the page.
 #include <cstdio>
+#include <string>
 #include <string_view>
-#include <vector>
 
-#include "app/command_answer.h"
-#include "app/options.h"
+#include "app/page_query.h"
 #include "platform/web/browser_page.h"
 #include "platform/web/web_backend.h"
 #include "runtime/program.h"
@@ -14,32 +13,32 @@
 
 namespace {
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, std::string& summary) {
     using namespace tavik;
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    const auto saverFlag = std::find(args.begin(), args.end(), "--saver");
-    const bool saver = saverFlag != args.end();
-    if (saver) args.erase(saverFlag);
-    app::Options options = app::ParseOptions(args);
-    if (options.action == app::Action::Show && (options.inTerminal || options.windowId || options.root ||
-                                                options.displayIndex >= 0)) {
-        options.action = app::Action::BadUsage;
-        options.error = "tavik: the page takes ?speed=F, ?speed=max and ?saver";
-    }
-    if (const auto code = app::AnswerWithoutShow(options, app::UsageText())) return *code;
+    const std::string_view query = argc > 1 ? argv[1] : "";
+    const bool reducedMotion = argc > 2 && std::string_view(argv[2]) == "reduced-motion";
+    const app::PageRequest request = app::ReadPageQuery(query, reducedMotion);
+    for (const std::string& line : request.notices) platform::BrowserPage::notice(line);
     platform::BrowserPage page;
-    platform::WebBackend backend(page, {.speed = options.speed, .screenSaver = saver});
+    if (request.help) {
+        page.output(app::PageHelpText());
+        summary = "The page's parameters are above; without ?help the show runs.";
+        return 0;
+    }
+    platform::WebBackend backend(page, {.speed = request.speed, .screenSaver = request.saver});
     platform::BrowserPage::attach(&backend);
-    const int code = RunProgram(saver ? CycleDriver : ShowDriver, backend);
+    const int code = RunProgram(request.saver ? CycleDriver : ShowDriver, backend);
     backend.presentNow();
+    page.flush();
     return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int code = Run(argc, argv);
+    std::string summary;
+    const int code = Run(argc, argv, summary);
     std::fflush(nullptr);
-    tavik::platform::BrowserPage::end(code);
+    tavik::platform::BrowserPage::end(code, summary);
     return code;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The page's figures in Chromium's headless shell: the file's size, the first picture, the CPU of
-all the page's processes waiting for the line, in the cycle and after the end, and paced passes
-of ?saver.
+all the page's processes waiting for the line, in the cycle and after the end, the cycle's
+pictures a second, CPU and memory at 1920x1080 with one and two device pixels a pixel, and paced
+passes of ?saver.
 
 Usage: page.py PAGE
 """
@@ -13,8 +14,8 @@ import time
 from measure import TESTS, report
 
 sys.path.insert(0, os.path.join(TESTS, "web"))
-from browser import check, main_of, wait_until  # noqa: E402
-from page_test import colours, ended, evaluate_while_loading, in_cycle, intro_text, page_url  # noqa: E402
+from browser import _descendants as descendants, main_of, wait_until  # noqa: E402
+from page_test import ended, evaluate_while_loading, in_cycle, intro_text, page_url, pass_starts  # noqa: E402
 
 PASS_MODEL_SECONDS = 17.64
 
@@ -34,19 +35,45 @@ def cpu_share(browser, seconds):
     return (browser.cpu_seconds() - before) / (time.monotonic() - at)
 
 
-def pass_starts(browser, count, timeout):
-    """Times at which a pass of the cycle began: the picture's colours all new (a new palette)."""
-    starts, palette = [], set()
-    deadline = time.monotonic() + timeout
-    while len(starts) < count:
-        check(time.monotonic() < deadline, f"fewer than {count} passes in {timeout} s")
-        seen = colours(browser, 8)
-        if seen and not (seen & palette):
-            starts.append(time.monotonic())
-            palette = set()
-        palette |= seen
-        time.sleep(0.05)
-    return starts
+# Counts the pictures the page draws on its canvas (one put a display frame at most).
+PICTURES = """(function () {
+  window.tavikPictures = 0;
+  var put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    if (this.canvas.id === "picture") window.tavikPictures++;
+    return put.apply(this, arguments);
+  };
+})();"""
+
+
+def resident_kb(browser):
+    """The resident memory of the browser and all its processes."""
+    total = 0
+    for pid in [browser.process.pid] + descendants(browser.process.pid):
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+        except (FileNotFoundError, StopIteration):
+            pass
+    return total
+
+
+def cycle_at(browser, page, ratio):
+    """The cycle in a 1920x1080 viewport of `ratio` device pixels a pixel: pictures a second and
+    the CPU of the page's processes over 10 s, and their memory."""
+    browser.call("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=ratio,
+                 mobile=False)
+    browser.open(page_url(page, "file", None, "?saver"))
+    wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
+    time.sleep(1)
+    pictures, at = browser.evaluate("tavikPictures"), time.monotonic()
+    cpu = cpu_share(browser, 10)
+    rate = (browser.evaluate("tavikPictures") - pictures) / (time.monotonic() - at)
+    note = f"1920x1080, device pixel ratio {ratio}"
+    report("pictures in the cycle", f"{rate:.0f}", "a second", note)
+    report("CPU in the cycle", f"{cpu * 100:.1f}", "% of a core", note + ", all the page's processes, " +
+           f"load average {os.getloadavg()[0]:.1f}")
+    report("memory in the cycle", f"{resident_kb(browser) / 1024:.0f}", "MB", note + ", all the page's processes")
 
 
 def figures(page):
@@ -71,6 +98,11 @@ def figures(page):
         wait_until("the end", lambda: ended(browser, 0), 60)
         time.sleep(0.5)
         report("CPU after the end (the name blinking)", f"{cpu_share(browser, 3) * 100:.1f}", "% of a core")
+
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source=PICTURES)
+        for ratio in (1, 2):
+            cycle_at(browser, page, ratio)
+        browser.call("Emulation.clearDeviceMetricsOverride")
 
         browser.open(page_url(page, "file", None, "?saver"))
         starts = pass_starts(browser, 3, 3 * PASS_MODEL_SECONDS + 60)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """tavik.scr /s under wine in Xvfb, in a fresh prefix of its own: the CPU in the cycle, a paced
-pass, and a key to the saver's window gone and to its exit.
+pass, and a key to the saver's window gone and to its exit; with the preview parent, the CPU of
+the settings dialog's preview (/p) at the stored speed max.
 
-Usage: windows_saver.py TAVIK_SCR
+Usage: windows_saver.py TAVIK_SCR [PREVIEW_PARENT_EXE]
 """
 import importlib.util
 import os
@@ -25,7 +26,21 @@ saver_test = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(saver_test)
 
 
-def figures(scr):
+def preview_at_max(w, parent_exe, scr):
+    w.reg_add(saver_test.SETTINGS, "Speed", "max")
+    parent = saver_test.PreviewParent(w, parent_exe)
+    process = w.start([scr, "/p", str(parent.handle)])
+    wait_until("the preview in the window", lambda: parent.ask("child") == "child 152 112", 60)
+    report("CPU of /p at max under wine", f"{cpu_share(process.pid, 5) * 100:.1f}", "% of a core",
+           "the preview's 152x112")
+    check(parent.ask("destroy") == "destroyed", "the preview's window was not destroyed")
+    try:
+        process.wait(30)
+    except subprocess.TimeoutExpired:
+        raise TestFailure("the preview did not end with its window")
+
+
+def figures(scr, parent_exe=None):
     harness.require_tools("Xvfb", "xdotool", "xwd")
     work = tempfile.mkdtemp(prefix="tavik-wine-figures-")
     x = w = None
@@ -51,6 +66,8 @@ def figures(scr):
         check(code == 0, f"exit code {code}")
         report("key to the saver's window gone", f"{(gone - pressed) * 1000:.0f}", "ms",
                f"to its exit: {(time.monotonic() - pressed) * 1000:.0f} ms")
+        if parent_exe:
+            preview_at_max(w, parent_exe, scr)
     except TestFailure as failure:
         raise TestFailure(f"{failure} (screenshots and logs in {work})")
     finally:
@@ -62,4 +79,4 @@ def figures(scr):
 
 
 if __name__ == "__main__":
-    main_of(figures, sys.argv[1])
+    main_of(figures, *sys.argv[1:])

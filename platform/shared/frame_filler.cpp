@@ -22,9 +22,13 @@ void CopyDamaged(Frame& frame, const VideoMemory& video, const Damage& damage) {
             const int x = first * Damage::kTileWidth;
             if (x >= width) break;
             const auto bytes = static_cast<std::size_t>(std::min(width, end * Damage::kTileWidth) - x);
-            for (int y = top; y < bottom; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * width + x;
-                std::memcpy(frame.pixels.data() + at, video.pixels.data() + at, bytes);
+            std::uint8_t* to = frame.pixels.data() + static_cast<std::size_t>(top) * width + x;
+            const std::uint8_t* from = video.pixels.data() + static_cast<std::size_t>(top) * width + x;
+            // Most runs are one tile: a copy of known length, with no call.
+            if (bytes == Damage::kTileWidth) {
+                for (int y = top; y < bottom; ++y, to += width, from += width) std::memcpy(to, from, Damage::kTileWidth);
+            } else {
+                for (int y = top; y < bottom; ++y, to += width, from += width) std::memcpy(to, from, bytes);
             }
         }
     }

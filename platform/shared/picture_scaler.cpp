@@ -1,6 +1,7 @@
 #include "platform/shared/picture_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/shared/damage_rects.h"
@@ -18,26 +19,9 @@ void PictureScaler::setSurface(std::uint32_t* pixels, int width, int height, int
 
 namespace {
 
-// What one more rectangle costs, in surface pixels: to draw (a few look-ups and calls), and to
-// send (a request the display answers, where each pixel sent costs it little).
-constexpr long long kDrawCost = 64;
-constexpr long long kSendCost = 16384;
-
-// The part of `part` in which `frame` differs from `before`; empty when nothing does.
-PixelRect Changed(const Frame& frame, const Frame& before, PixelRect part) {
-    int top = part.y + part.h, bottom = part.y, left = part.x + part.w, right = part.x;
-    for (int y = part.y; y < part.y + part.h; ++y) {
-        const std::uint8_t *a = frame.row(y) + part.x, *b = before.row(y) + part.x;
-        if (std::memcmp(a, b, static_cast<std::size_t>(part.w)) == 0) continue;
-        top = std::min(top, y), bottom = y + 1;
-        int first = 0, last = part.w - 1;
-        while (a[first] == b[first]) ++first;
-        while (a[last] == b[last]) --last;
-        left = std::min(left, part.x + first), right = std::max(right, part.x + last + 1);
-    }
-    if (top >= bottom) return {part.x, part.y, 0, 0};
-    return {left, top, right - left, bottom - top};
-}
+// What one more rectangle sent costs, in surface pixels: a request the display answers, where
+// each pixel sent costs it little.
+constexpr long long kSendCost = 4096;
 
 // For each of `count` picture pixels and one more, the first of `span` area pixels that shows
 // it (or a later one's, when none does).
@@ -76,11 +60,27 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* befo
             return std::max<long long>(1, surfacePixels * frame.width * frame.height /
                                               std::max(1LL, static_cast<long long>(area_.w) * area_.h));
         };
-        // Drawn: the damage in tight rectangles, each cut down to the pixels that differ from
-        // the frame before. Sent: the same damage in few rectangles over it.
-        for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kDrawCost))) {
-            const PixelRect changed = Changed(frame, *before, part);
-            if (changed.w > 0) drawPart(frame, changed, colours);
+        // Drawn: in each row, of each run of damaged tiles, the span that differs from the frame
+        // before. Sent: the damage in few rectangles over it.
+        const Damage& damage = frame.damage;
+        for (int r = damage.top(); r < damage.bottom(); ++r) {
+            const int top = r * Damage::kTileHeight, bottom = std::min(frame.height, top + Damage::kTileHeight);
+            for (int y = top; y < bottom; ++y) {
+                const std::uint8_t *a = frame.row(y), *b = before->row(y);
+                for (std::uint64_t bits = damage.row(r); bits != 0;) {
+                    const int firstTile = std::countr_zero(bits);
+                    const int endTile = firstTile + std::countr_one(bits >> firstTile);
+                    bits = endTile >= 64 ? 0 : bits & (~std::uint64_t{0} << endTile);
+                    const int x0 = firstTile * Damage::kTileWidth;
+                    const int x1 = std::min(frame.width, endTile * Damage::kTileWidth);
+                    if (x0 >= x1) break;
+                    if (std::memcmp(a + x0, b + x0, static_cast<std::size_t>(x1 - x0)) == 0) continue;
+                    int first = x0, last = x1 - 1;
+                    while (a[first] == b[first]) ++first;
+                    while (a[last] == b[last]) --last;
+                    drawPart(frame, {first, y, last - first + 1, 1}, colours);
+                }
+            }
         }
         for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kSendCost))) {
             const PixelRect r = toArea(part);

@@ -1,6 +1,6 @@
 // The page as the browser has it (emscripten only): the calls go to the page's script, which
-// passes itself in as Module.page (see shell.html). Keys and resizes come back through the
-// exported tavik_key_down and tavik_resized, to the back end attached here.
+// passes itself in as Module.page (see shell.html). Keys, typed text and taps come back through
+// the exported tavik_key_down, tavik_typed and tavik_tap, to the back end attached here.
 #pragma once
 
 #include "platform/web/page.h"
@@ -11,7 +11,6 @@ namespace tavik::platform {
 class BrowserPage final : public Page {
 public:
     void wait(double ms) override;
-    void surfaceSize(int& width, int& height) override;
     void put(Layer layer, const std::uint32_t* pixels, int width, int height,
              const std::vector<PixelRect>& rects) override;
     void showBlinkLayer(bool shown) override;
@@ -19,11 +18,16 @@ public:
     void bell() override;
     void output(const std::string& utf8) override;
 
-    // The back end the page's key and resize handlers reach; null detaches it.
+    // Draws what was put at once, not at the display's next frame: before the pixels go.
+    void flush();
+    // One line for the visitor beside the picture (a parameter not taken, a warning).
+    static void notice(const std::string& line);
+    // The back end the page's key and touch handlers reach; null detaches it.
     static void attach(WebBackend* backend);
-    // Tells the page that the program ended with `code`; nothing of it runs after that. (The
-    // runtime's own exit is not used: after the show's waits it would end in an exception.)
-    static void end(int code);
+    // Tells the page that the program ended with `code` (`summary`: in the page's words, else
+    // its own); nothing of it runs after that. (The runtime's own exit is not used: after the
+    // show's waits it would end in an exception.)
+    static void end(int code, const std::string& summary = {});
 };
 
 }  // namespace tavik::platform

@@ -1,5 +1,9 @@
 #include "platform/web/canvas_presenter.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "machine/colour_level.h"
 
 namespace tavik::platform {
@@ -22,45 +26,58 @@ std::array<std::uint32_t, 256> ColoursOf(const std::array<Rgb6, 256>& palette, s
 
 }  // namespace
 
-CanvasPresenter::CanvasPresenter(Page& page, KeyQueue& keys, Page::Layer layer, std::optional<std::uint8_t> seeThrough)
-    : page_(page), keys_(keys), layer_(layer), seeThrough_(seeThrough) {}
+std::vector<PixelRect> ChangedRows(const Frame& frame, const Frame* before) {
+    const bool whole = !before || before->width != frame.width || before->height != frame.height;
+    std::vector<PixelRect> bands;
+    const auto width = static_cast<std::size_t>(frame.width);
+    for (int y = 0; y < frame.height; ++y) {
+        if (!whole && (frame.damage.row(y / Damage::kTileHeight) == 0 ||
+                       std::memcmp(frame.row(y), before->row(y), width) == 0))
+            continue;
+        if (!bands.empty() && bands.back().y + bands.back().h == y) ++bands.back().h;
+        else bands.push_back({0, y, frame.width, 1});
+    }
+    return bands;
+}
+
+CanvasPresenter::CanvasPresenter(Page& page, Page::Layer layer, std::optional<std::uint8_t> seeThrough)
+    : page_(page), layer_(layer), seeThrough_(seeThrough) {}
 
 bool CanvasPresenter::open(std::string&) {
-    open_ = true;
+    drawnSerial_ = 0;
     if (layer_ == Page::Layer::Blink) page_.showBlinkLayer(true);
     return true;
 }
 
 void CanvasPresenter::close() {
-    open_ = false;
+    drawnSerial_ = 0;
     if (layer_ == Page::Layer::Blink) page_.showBlinkLayer(false);
 }
 
-ScreenSize CanvasPresenter::size() const {
-    ScreenSize size{0, 0, kRefresh};
-    page_.surfaceSize(size.width, size.height);
-    return size;
-}
-
 void CanvasPresenter::present(const Frame& frame, const Frame* before) {
-    int width = 0, height = 0;
-    page_.surfaceSize(width, height);
-    const bool resized = width != width_ || height != height_;
-    if (resized) {
-        width_ = width, height_ = height;
-        surface_.assign(static_cast<std::size_t>(width) * height, seeThrough_ ? 0 : kOpaque);
-        scaler_.setSurface(surface_.data(), width, height, width * 4);
-    }
-    const std::vector<PixelRect> bands = scaler_.draw(frame, before, ColoursOf(frame.palette, seeThrough_));
-    // A new surface goes whole, with its black (or see-through) border.
-    if (resized) page_.put(layer_, surface_.data(), width, height, {{0, 0, width, height}});
-    else if (!bands.empty()) page_.put(layer_, surface_.data(), width, height, bands);
-}
-
-bool CanvasPresenter::keyDown(const DomKeyEvent& event) {
-    const DomKeyResult result = TranslateKeyDown(event);
-    for (const auto& key : result.keys) keys_.push(key);
-    return result.taken;
+    if (frame.width <= 0 || frame.height <= 0) return;
+    const std::array<std::uint32_t, 256> colours = ColoursOf(frame.palette, seeThrough_);
+    const bool known = before && drawnSerial_ != 0 && before->serial == drawnSerial_ && colours == drawnColours_ &&
+                       before->width == frame.width && before->height == frame.height;
+    const std::vector<PixelRect> bands = ChangedRows(frame, known ? before : nullptr);
+    drawnSerial_ = frame.serial;
+    drawnColours_ = colours;
+    if (bands.empty()) return;
+    // The pixels hold the frame drawn before: of a known one, only the damaged tiles of a row.
+    for (const PixelRect& band : bands)
+        for (int y = band.y; y < band.y + band.h; ++y) {
+            const std::uint64_t tiles = known ? frame.damage.row(y / Damage::kTileHeight) : ~std::uint64_t{0};
+            const std::uint8_t* from = frame.row(y);
+            std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * frame.width;
+            for (std::uint64_t bits = tiles; bits != 0;) {
+                const int first = std::countr_zero(bits);
+                const int end = first + std::countr_one(bits >> first);
+                bits = end >= 64 ? 0 : bits & ~std::uint64_t{0} << end;
+                const int stop = std::min(frame.width, end * Damage::kTileWidth);
+                for (int x = first * Damage::kTileWidth; x < stop; ++x) to[x] = colours[from[x]];
+            }
+        }
+    page_.put(layer_, rgba_.data(), frame.width, frame.height, bands);
 }
 
 }  // namespace tavik::platform

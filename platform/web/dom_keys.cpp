@@ -1,9 +1,11 @@
 #include "platform/web/dom_keys.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 
 #include "machine/codepage437.h"
+#include "machine/keyboard.h"
 #include "platform/shared/key_strokes.h"
 
 namespace tavik::platform {
@@ -56,12 +58,7 @@ std::optional<PcSpecialKey> SpecialOf(std::string_view code, std::string_view ke
     };
     for (const auto& [name, special] : kByMeaning)
         if (key == name) return special;
-    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' &&
-        key.find_first_not_of("0123456789", 1) == std::string_view::npos) {
-        const int n = std::stoi(std::string(key.substr(1)));
-        if (n >= 1 && n <= 12) return static_cast<PcSpecialKey>(static_cast<int>(PcSpecialKey::F1) + n - 1);
-    }
-    return std::nullopt;
+    return std::nullopt;  // F1-F12 are the browser's
 }
 
 // The one character a printable key's `key` holds; 0 for a named key ("Dead", "Process").
@@ -71,15 +68,42 @@ char32_t TypedCharacter(std::string_view key) {
     return chars[0];
 }
 
-bool IsBrowsersOwn(const DomKeyEvent& event) {
-    return event.meta || event.key == "F5" || (event.ctrl && !event.alt && (event.key == "r" || event.key == "R"));
+bool IsModifierOrLock(std::string_view key) {
+    static constexpr std::string_view kKeys[] = {"Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super",
+                                                 "Hyper", "CapsLock", "NumLock", "ScrollLock", "Fn", "FnLock"};
+    for (const auto name : kKeys)
+        if (key == name) return true;
+    return false;
+}
+
+// What stands for a key that gives no keystroke of its own where any key will do: the US
+// character of its place, else a space.
+PcKey AnyKeyOf(char us) {
+    const char c = us ? us : ' ';
+    return {static_cast<std::uint8_t>(c), ScanOfAscii(c)};
 }
 
 }  // namespace
 
+bool IsBrowsersKey(const DomKeyEvent& event) {
+    if (event.key.size() >= 2 && event.key.size() <= 3 && event.key[0] == 'F' &&
+        event.key.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+        const int n = std::stoi(std::string(event.key.substr(1)));
+        if (n >= 1 && n <= 12) return true;
+    }
+    if (event.meta) return true;
+    if (event.altGraph || (!event.ctrl && !event.alt)) return false;
+    // C by the layout's letter, or by its place where the layout's letter there is not Latin.
+    const bool latin = event.key.size() == 1 && std::isalpha(static_cast<unsigned char>(event.key[0]));
+    const bool c = event.key == "c" || event.key == "C" || (event.code == "KeyC" && !latin);
+    const bool breaks = c || event.code == "Pause" || event.key == "Cancel";
+    return !(event.ctrl && !event.alt && breaks);
+}
+
 DomKeyResult TranslateKeyDown(const DomKeyEvent& event) {
     DomKeyResult result;
-    if (IsBrowsersOwn(event)) return result;
+    if (IsBrowsersKey(event) || IsModifierOrLock(event.key)) return result;
+    result.taken = true;
     const char32_t typed = TypedCharacter(event.key);
     KeyDown key;
     key.pause = event.code == "Pause";
@@ -99,16 +123,35 @@ DomKeyResult TranslateKeyDown(const DomKeyEvent& event) {
     switch (down.kind) {
         case KeyDownResult::Key:
             result.keys.emplace_back(down.key);
-            break;
+            return result;
         case KeyDownResult::Character:
-            if (const auto byte = ByteOfTyped(typed)) result.keys.emplace_back(PcKey{*byte, down.key.scan});
-            else result.keys.emplace_back(std::nullopt);
+            if (const auto byte = ByteOfTyped(typed)) {
+                result.keys.emplace_back(PcKey{*byte, down.key.scan});
+                return result;
+            }
+            result.keys.emplace_back(std::nullopt);
             break;
         case KeyDownResult::Nothing:
-            return result;
+            break;
     }
-    result.taken = true;
+    result.anyKey = AnyKeyOf(key.us);
     return result;
+}
+
+std::vector<std::optional<PcKey>> TypedKeys(std::string_view utf8) {
+    std::u32string chars;
+    DecodeUtf8(utf8, chars);
+    std::vector<std::optional<PcKey>> keys;
+    for (const char32_t c : chars) {
+        if (c == '\n' || c == '\r') {
+            keys.emplace_back(PcKey{13, 0x1C});
+        } else if (const auto byte = ByteOfTyped(c); byte && c >= 0x20) {
+            keys.emplace_back(PcKey{*byte, c < 0x80 ? ScanOfAscii(static_cast<char>(c)) : std::uint8_t{0}});
+        } else {
+            keys.emplace_back(std::nullopt);
+        }
+    }
+    return keys;
 }
 
 }  // namespace tavik::platform

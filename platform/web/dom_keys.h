@@ -24,9 +24,18 @@ struct DomKeyResult {
     std::vector<std::optional<PcKey>> keys;
     // The browser's own action is not taken: the key was the program's.
     bool taken = false;
+    // For a key of the program's that gives no keystroke above (a dead key, an input method's,
+    // a character with no PC byte): the one it gives where the show waits for any key at all.
+    std::optional<PcKey> anyKey;
 };
 
-// Meta (the system's key) and the browser's reload (F5, Ctrl+R) stay the browser's.
+// F1-F12, and combinations with Ctrl, Alt or Meta but Ctrl+C and Ctrl+Break (the program's),
+// are the browser's; AltGr is no combination. The page's script decides alike, at once.
+bool IsBrowsersKey(const DomKeyEvent& event);
+// Every other key but the modifiers and locks alone is the program's (taken).
 DomKeyResult TranslateKeyDown(const DomKeyEvent& event);
+// Text that a soft keyboard or an input method typed into the page: each character as the key
+// that types it (a line end as Enter), one with no PC byte as the bell.
+std::vector<std::optional<PcKey>> TypedKeys(std::string_view utf8);
 
 }  // namespace tavik::platform

@@ -1,6 +1,6 @@
 // What the web back end needs of the page around it: the browser's turn, the canvas and its
-// blink layer, the text of the screen, the bell and the program's output. web_page.cpp is the
-// browser's; tests give their own.
+// blink layer, the text of the screen, the bell and the program's output. browser_page.cpp is
+// the browser's; tests give their own.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,10 @@ public:
     // The browser's turn (events, painting, key handlers): back after `ms` milliseconds, or
     // sooner when a key or a resize came; 0 is one turn.
     virtual void wait(double ms) = 0;
-    // The canvas's size in device pixels as the window has it now; at least 1x1.
-    virtual void surfaceSize(int& width, int& height) = 0;
     // `rects` of a picture of `width` x `height` RGBA pixels (R first in memory) onto a layer,
-    // which takes that size.
+    // which takes that size (and is then blank but for them); the page scales it to the 4:3 area.
+    // The page may draw them at the display's next frame, from `pixels` as they are then: they
+    // stay valid, and change only by later puts.
     virtual void put(Layer layer, const std::uint32_t* pixels, int width, int height,
                      const std::vector<PixelRect>& rects) = 0;
     virtual void showBlinkLayer(bool shown) = 0;

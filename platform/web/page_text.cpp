@@ -8,8 +8,7 @@ namespace tavik::platform {
 
 using namespace machine;
 
-PageText::PageText(Page& page, KeyQueue& keys)
-    : page_(page), picture_(page, keys), blink_(page, keys, Page::Layer::Blink, kSeeThrough) {
+PageText::PageText(Page& page) : page_(page), picture_(page), blink_(page, Page::Layer::Blink, kSeeThrough) {
     std::string why;
     picture_.open(why);  // the start-up text screen, black
     pace_.start(picture_.size().refresh);
@@ -55,6 +54,7 @@ void PageText::present(const VideoMemory& video, SteadyTime now) {
 }
 
 void PageText::hide() {
+    linesShown_.clear();  // the page's text is the other picture's from now on
     if (blinkOpen_) blink_.close();
     blinkOpen_ = false;
     blinkFrames_.forget();

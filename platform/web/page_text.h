@@ -8,7 +8,6 @@
 
 #include "machine/host_clock.h"
 #include "platform/shared/frame.h"
-#include "platform/shared/key_queue.h"
 #include "platform/shared/offer_pace.h"
 #include "machine/video_memory.h"
 #include "platform/web/canvas_presenter.h"
@@ -20,7 +19,7 @@ using namespace machine;
 
 class PageText {
 public:
-    PageText(Page& page, KeyQueue& keys);
+    explicit PageText(Page& page);
 
     // The cells changed; `whole`: the canvas showed something else meanwhile.
     void changed(bool whole);

@@ -9,6 +9,7 @@
 #include "machine/palettes.h"
 #include "platform/shared/same_thread_screen.h"
 #include "platform/web/canvas_presenter.h"
+#include "platform/web/screen_words.h"
 
 namespace tavik::platform {
 
@@ -17,6 +18,7 @@ namespace {
 
 // A key's wait still gives the show a turn now and then, with nothing due.
 constexpr std::chrono::milliseconds kLongestKeyWait{1000};
+constexpr std::chrono::milliseconds kWordsEvery{250};
 
 std::chrono::milliseconds Until(SteadyTime when, SteadyTime now) {
     return std::max(std::chrono::ceil<std::chrono::milliseconds>(when - now), std::chrono::milliseconds{0});
@@ -62,8 +64,8 @@ WebBackend::WebBackend(Page& page, WebSettings settings)
     : HostCore(std::make_unique<PageTimer>(*this), settings.speed),
       page_(page),
       settings_(settings),
-      text_(page, keys_) {
-    adoptScreen(std::make_unique<SameThreadScreen>(std::make_unique<CanvasPresenter>(page, keys_)));
+      text_(page) {
+    adoptScreen(std::make_unique<SameThreadScreen>(std::make_unique<CanvasPresenter>(page)));
     video_->palette = palettes::SixteenColours();
     lastTurn_ = std::chrono::steady_clock::now();
 }
@@ -71,13 +73,39 @@ WebBackend::WebBackend(Page& page, WebSettings settings)
 bool WebBackend::keyDown(const DomKeyEvent& event) {
     if (settings_.screenSaver) return false;
     const DomKeyResult result = TranslateKeyDown(event);
-    for (const auto& key : result.keys) keys_.push(key);
+    // Where the show looks for any key, a key that gives none of its own stands for one.
+    if (polling_ && result.anyKey) keys_.push(result.anyKey);
+    else
+        for (const auto& key : result.keys) keys_.push(key);
     return result.taken;
 }
 
-void WebBackend::surfaceResized() {
-    screen_->markChanged();
-    text_.changed(false);
+void WebBackend::typed(std::string_view utf8) {
+    if (settings_.screenSaver) return;
+    for (const auto& key : TypedKeys(utf8)) keys_.push(key);
+}
+
+bool WebBackend::tap() {
+    if (settings_.screenSaver || !polling_) return false;
+    keys_.push(PcKey{' ', 0x39});
+    return true;
+}
+
+std::optional<PcKey> WebBackend::waitKey() {
+    polling_ = false;
+    return HostCore::waitKey();
+}
+
+void WebBackend::beforePoll() {
+    polling_ = true;
+    HostCore::beforePoll();
+}
+
+std::uint32_t WebBackend::ticks() {
+    const SteadyTime now = std::chrono::steady_clock::now();
+    const PacedTicks::Read read = pacedTicks_.read(now, HostCore::ticks());
+    if (read.sleepUntil) sleepUntil(*read.sleepUntil, false);
+    return read.tick;
 }
 
 void WebBackend::writeOutput(std::string_view bytes) {
@@ -102,7 +130,14 @@ bool WebBackend::openScreen(std::string& why) {
 void WebBackend::notice(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 void WebBackend::serviced(SteadyTime now) {
-    if (shown() == DisplayMode::Text) text_.offer(*video_, now);
+    if (shown() == DisplayMode::Text) text_.offer(*video_, now), wordsShown_.clear();
+    // A graphics screen's words, read from its pixels now and then.
+    if (shown() != DisplayMode::Text && now - wordsRead_ >= kWordsEvery) {
+        std::string words = ScreenWords(*video_);
+        if (words != wordsShown_) page_.textLines(words);
+        wordsShown_ = std::move(words);
+        wordsRead_ = now;
+    }
     if (now - lastTurn_ >= kLongestBusy) turn(std::chrono::milliseconds{0});
 }
 

@@ -2,7 +2,8 @@
 // screen through PageText, the graphics modes through a SameThreadScreen), the page's keyboard,
 // the browser's clocks. The show runs as the blocking program it is: each of its waits, and a
 // turn at least every frame's time of a busy one, is the browser's turn, in which keys and
-// resizes come in. The pace, the keys, the ticks and the pauses are HostCore's, as on every host.
+// taps come in. The pace, the keys and the pauses are HostCore's, as on every host; the tick of
+// the show's busy waits is counted in reads held to real time (PacedTicks).
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "machine/adapter_pace.h"
 #include "platform/shared/host_core.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/paced_ticks.h"
 #include "platform/web/page.h"
 #include "platform/web/page_text.h"
 
@@ -29,17 +31,22 @@ public:
     // The longest a busy wait keeps the browser from its turn.
     static constexpr std::chrono::milliseconds kLongestBusy{16};
     // The shortest sleep of the pace: each costs the page a turn, and the pace makes up what a
-    // longer one lost (its deadlines add up, its lag limit is 50 ms) while the pictures are
-    // taken far less often anyway.
-    static constexpr std::chrono::milliseconds kShortestSleep{30};
+    // longer one lost (its deadlines add up, its lag limit is 50 ms); short enough for a picture
+    // at the display's rate.
+    static constexpr std::chrono::milliseconds kShortestSleep{PacedTicks::kLeastSleep};
 
     WebBackend(Page& page, WebSettings settings);
 
     // From the page's handlers, between the show's turns. keyDown: true when the key was the
-    // program's. surfaceResized: the canvas is to follow the window.
+    // program's. typed: text a soft keyboard or an input method gave. tap: a touch or a click,
+    // a key where the show looks for any (true then), else nothing.
     bool keyDown(const DomKeyEvent& event);
-    void surfaceResized();
+    void typed(std::string_view utf8);
+    bool tap();
 
+    std::optional<PcKey> waitKey() override;
+    void beforePoll() override;
+    std::uint32_t ticks() override;
     void discardTypeAhead() override { keys_.clear(); }
     void bell() override { page_.bell(); }
 
@@ -83,6 +90,10 @@ private:
     PageText text_;
     std::string transcript_;  // what standard output wrote, for the start-up text screen at the end
     SteadyTime lastTurn_{};
+    PacedTicks pacedTicks_;
+    bool polling_ = false;  // the show's last look for keys was a poll, which any key ends
+    std::string wordsShown_;  // a graphics screen's, for screen readers
+    SteadyTime wordsRead_{};
 };
 
 }  // namespace tavik::platform

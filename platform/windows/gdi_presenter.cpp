@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "machine/colour_level.h"
+#include "platform/shared/damage_rects.h"
 #include "platform/shared/picture_area.h"
 
 namespace tavik::platform {
@@ -92,6 +94,17 @@ std::string RefusedPreviewParent(HWND parent, std::uintptr_t handle) {
     return {};
 }
 
+// What one more rectangle costs, in window pixels: below it, two neighbouring changes go as one
+// rectangle over both.
+constexpr long long kRectangleCost = 4096;
+
+// The first of `span` window pixels whose centre shows picture pixel `p` of `count` (nearest
+// neighbour by pixel centres, as the shared scaler maps them); `span` for p == count.
+int FirstShowing(int p, int count, int span) {
+    const long long n = 2LL * span * p - count;
+    return n <= 0 ? 0 : static_cast<int>((n + 2LL * count - 1) / (2LL * count));
+}
+
 long long RefreshNanoseconds() {
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
@@ -144,9 +157,9 @@ ScreenSize GdiPresenter::size() const {
     return size;
 }
 
-void GdiPresenter::present(const Frame& frame, const Frame*) {
+void GdiPresenter::present(const Frame& frame, const Frame* before) {
     shown_ = &frame;
-    if (visible_) draw(false);
+    if (visible_) draw(before, false);
 }
 
 bool GdiPresenter::makeWindows(std::string& why) {
@@ -202,6 +215,7 @@ bool GdiPresenter::makeWindows(std::string& why) {
 
 void GdiPresenter::close() {
     shown_ = nullptr;
+    drawn_ = {};
     visible_ = false;
     translator_ = VkTranslator{};
     if (!picture_) return;
@@ -209,17 +223,25 @@ void GdiPresenter::close() {
     for (void* w : black_) ShowWindow(static_cast<HWND>(w), SW_HIDE);
 }
 
-void GdiPresenter::draw(bool border) {
+void GdiPresenter::draw(const Frame* before, bool exposed) {
     if (!picture_ || !shown_ || shown_->width == 0) return;
     const Frame& frame = *shown_;
     const HWND window = static_cast<HWND>(picture_);
     RECT client{};
     GetClientRect(window, &client);
     const PixelRect area = PictureArea(client.right, client.bottom);
+    if (area.w <= 0 || area.h <= 0) return;
+    const bool same = frame.serial != 0 && frame.serial == drawn_.serial;
+    const bool known = same || (before && before->serial != 0 && before->serial == drawn_.serial);
+    const bool whole = exposed || !known || frame.width != drawn_.width || frame.height != drawn_.height ||
+                       frame.palette != drawn_.palette || client.right != drawn_.clientWidth ||
+                       client.bottom != drawn_.clientHeight;
+    if (same && !whole) return;
+    drawn_ = {frame.serial, frame.width, frame.height, client.right, client.bottom, frame.palette};
+
     auto* info = reinterpret_cast<BITMAPINFO*>(bitmapInfo_.data());
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info->bmiHeader.biWidth = frame.width;
-    info->bmiHeader.biHeight = -frame.height;  // top row first
     info->bmiHeader.biPlanes = 1;
     info->bmiHeader.biBitCount = 8;
     info->bmiHeader.biCompression = BI_RGB;
@@ -228,14 +250,32 @@ void GdiPresenter::draw(bool border) {
         const Rgb6 c = frame.palette[i];
         info->bmiColors[i] = RGBQUAD{Level8(c.b), Level8(c.g), Level8(c.r), 0};
     }
+    // A rectangle's cost in picture pixels, at this scale.
+    const long long cost = std::max<long long>(1, kRectangleCost * frame.width * frame.height /
+                                                      (static_cast<long long>(area.w) * area.h));
+    const std::vector<PixelRect> parts = whole ? std::vector<PixelRect>{{0, 0, frame.width, frame.height}}
+                                               : DamageRects(frame.damage, frame.width, frame.height, cost);
     const HDC dc = GetDC(window);
-    if (border) {
-        RECT all = client;
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    }
+    if (whole) FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, area.x, area.y, area.w, area.h, 0, 0, frame.width, frame.height,
-                  frame.pixels.data(), info, DIB_RGB_COLORS, SRCCOPY);
+    // Each part's edges on whole periods of the scale (q picture pixels to p window pixels), where
+    // the part's own stretch meets the whole picture's: the pixels are what stretching the whole
+    // frame gives them, however the damage is cut.
+    const int periodX = frame.width / std::gcd(frame.width, area.w), periodY = frame.height / std::gcd(frame.height, area.h);
+    for (PixelRect part : parts) {
+        const int x0 = part.x / periodX * periodX, y0 = part.y / periodY * periodY;
+        const int x1 = std::min(frame.width, (part.x + part.w + periodX - 1) / periodX * periodX);
+        const int y1 = std::min(frame.height, (part.y + part.h + periodY - 1) / periodY * periodY);
+        part = {x0, y0, x1 - x0, y1 - y0};
+        const int left = FirstShowing(part.x, frame.width, area.w), right = FirstShowing(part.x + part.w, frame.width, area.w);
+        const int top = FirstShowing(part.y, frame.height, area.h), bottom = FirstShowing(part.y + part.h, frame.height, area.h);
+        if (left == right || top == bottom) continue;  // picture pixels no window pixel shows
+        // The part's rows alone, top row first: a source row offset into a top-down bitmap is
+        // counted from its bottom by some drivers and from its top by others.
+        info->bmiHeader.biHeight = -part.h;
+        StretchDIBits(dc, area.x + left, area.y + top, right - left, bottom - top, part.x, 0, part.w, part.h,
+                      frame.row(part.y), info, DIB_RGB_COLORS, SRCCOPY);
+    }
     ReleaseDC(window, dc);
 }
 
@@ -243,7 +283,7 @@ void GdiPresenter::paint(void* window) {
     PAINTSTRUCT ps;
     BeginPaint(static_cast<HWND>(window), &ps);
     EndPaint(static_cast<HWND>(window), &ps);
-    if (window == picture_) draw(true);
+    if (window == picture_) draw(nullptr, true);
 }
 
 void GdiPresenter::followParent() {

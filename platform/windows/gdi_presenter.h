@@ -1,6 +1,7 @@
 // The graphics picture in plain Win32 windows drawn with GDI, as a presenter: an 8-bit
 // device-independent bitmap with the palette as its colour table, stretched by StretchDIBits
-// into the 4:3 picture area with black borders. Only the system's own DLLs.
+// into the 4:3 picture area with black borders; after the first picture, only each frame's
+// damage, in few rectangles. Only the system's own DLLs.
 //
 // Kinds: the show's window (a borderless window over the primary monitor, the others black
 // windows), the screen saver's (the same, topmost, ending on a key, a button, the wheel, a real
@@ -9,6 +10,7 @@
 // Made on, and called from, the thread that runs the windows' messages.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -39,7 +41,9 @@ public:
 
 private:
     bool makeWindows(std::string& why);
-    void draw(bool border);
+    // The frame shown: only its damage where `before` is the frame drawn last, else all of it
+    // over a black window, as after an exposure.
+    void draw(const Frame* before, bool exposed);
     void paint(void* window);
     void followParent();
     void keyDown(std::uintptr_t wParam, std::intptr_t lParam);
@@ -59,6 +63,13 @@ private:
     std::optional<std::pair<int, int>> mouseAt_;  // the saver's pointer at its start, on the screen
     int parentWidth_ = 0, parentHeight_ = 0;
     std::vector<std::uint8_t> bitmapInfo_;  // BITMAPINFOHEADER and 256 colours
+    // What the window shows.
+    struct Drawn {
+        std::uint64_t serial = 0;
+        int width = 0, height = 0;
+        int clientWidth = 0, clientHeight = 0;
+        std::array<Rgb6, 256> palette{};
+    } drawn_;
 };
 
 }  // namespace tavik::platform

@@ -45,6 +45,17 @@ public:
 
 BOOL WINAPI OnConsoleControl(DWORD event);
 
+// The console was made for this process alone, as when it was started from Explorer or the Start
+// menu: it closes when the process ends. wine gives a program started from a Unix terminal a
+// console of its own too, but on that terminal, which stays: it has no window to show.
+bool ConsoleIsOwn() {
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1) return false;
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const bool wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+    return !wine || IsWindowVisible(GetConsoleWindow());
+}
+
 bool IsConsole(HANDLE handle) {
     DWORD mode = 0;
     return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
@@ -53,7 +64,7 @@ bool IsConsole(HANDLE handle) {
 class Host final : public WindowsHost {
 public:
     Host(const WindowsScreenMaker& makeScreen, const WindowsHostSettings& settings)
-        : WindowsHost(std::make_unique<WholeMillisecondTimer>(), settings.speed), settings_(settings) {
+        : WindowsHost(std::make_unique<WholeMillisecondTimer>(), settings.speed, settings.screenSaver), settings_(settings) {
         handover_ = &adoptScreen(std::make_unique<ScreenHandover>(makeScreen(keys_)));
         const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
         stdinConsole_ = IsConsole(in);
@@ -61,6 +72,7 @@ public:
         if (stdinConsole_ && !settings_.screenSaver) {
             consoleIn_ = in;
             GetConsoleMode(in, &consoleInMode_);
+            ownConsole_ = stdoutConsole_ && ConsoleIsOwn();
         }
         if (!stdinConsole_) _setmode(0, _O_BINARY);  // its line ends as they are, and no Ctrl+Z end
         // The pace sleeps a few milliseconds at a time; the system's default tick is 15.6 ms.
@@ -78,8 +90,9 @@ public:
             code = endCode_;
         }
         handover_->shutDown();
-        restoreConsoleInput();
         std::fflush(nullptr);
+        if (ownConsole_ && !endRequested_) waitForKeyBeforeClosing();
+        restoreConsoleInput();
         ExitProcess(static_cast<UINT>(code));
     }
 
@@ -213,6 +226,20 @@ private:
         }
     }
 
+    // The console goes with the process: what it shows stays until a key (or the console's close).
+    void waitForKeyBeforeClosing() {
+        SetConsoleTitleW(L"tavik - press a key to close this window");
+        FlushConsoleInputBuffer(consoleIn_);
+        keys_.clear();
+        if (!readerStarted_) {
+            readerStarted_ = true;
+            std::thread([this] { readConsoleKeys(); }).detach();
+        }
+        const auto forever = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
+        while (!keys_.waitUntil(forever)) {
+        }
+    }
+
     void restoreConsoleInput() {
         if (!consoleIn_) return;
         SetConsoleMode(consoleIn_, consoleInMode_);
@@ -225,6 +252,7 @@ private:
     HANDLE consoleIn_ = nullptr;
     DWORD consoleInMode_ = 0;
     bool readerStarted_ = false;
+    bool ownConsole_ = false;
     bool stdinConsole_ = false, stdoutConsole_ = false;
     std::atomic<bool> endRequested_{false};
 

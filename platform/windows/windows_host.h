@@ -21,8 +21,9 @@ using WindowsScreenMaker = std::function<std::unique_ptr<Presenter>(KeyQueue&)>;
 
 struct WindowsHostSettings {
     double speed = 1.0;  // divides the adapter pace's costs; infinity draws unpaced
-    // The screen saver and its preview: no console, and a screen that cannot open ends the
-    // run with one line on standard error and 1.
+    // The screen saver and its preview: no console, a screen that cannot open ends the run with
+    // its line (standard error, or a message box) and 1, and max draws a little a picture and
+    // sleeps between pictures.
     bool screenSaver = false;
 };
 

@@ -11,6 +11,7 @@ Usage: launcher_test.py TAVIK_HEADLESS DESKTOP_ENTRY SCENARIO
 """
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import time
@@ -24,7 +25,13 @@ BLUE = (0, 0, 170)
 
 
 def entry_command(path):
-    """The Exec line of the desktop entry, as a launcher splits it; it must not ask for a terminal."""
+    """The Exec line of the desktop entry, as a launcher splits it, once desktop-file-validate
+    passes the entry; it must not ask for a terminal."""
+    if shutil.which("desktop-file-validate"):
+        result = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+        check(result.returncode == 0 and ": error:" not in result.stdout + result.stderr
+              and ": warning:" not in result.stdout + result.stderr,
+              f"desktop-file-validate {path}: {result.stdout}{result.stderr}")
     fields = {}
     with open(path) as f:
         for line in f:

@@ -16,14 +16,16 @@ show       sway with nothing on its seat, as the show's fault was seen: the show
            finding no keyboard when it started, started no text input and gave a letter no text
            before the program asked for text input).
 xautolock  Xvfb: xautolock -locknow starts the saver: the cycle in the 4:3 area; a pointer
-           move of 2 pixels does not end it and one of 40 does, then a key, a click and the
-           wheel end later runs; exit status 0 each time.
+           move of 2 pixels does not end it and one of 40 does, then a key, a click, the wheel,
+           SIGHUP and SIGTERM (as xss-lock ends its notifier) end later runs; exit status 0
+           each time.
 
 Usage: saver_idle_test.py TAVIK WAYLAND_SEAT MAN_PAGE SCENARIO
 """
 import os
 import re
 import shlex
+import signal
 import subprocess
 import sys
 import time
@@ -223,11 +225,14 @@ def xautolock(work, tavik, seat_helper, man_page):
         daemon = subprocess.Popen(shlex.split(line), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         tavik = os.path.realpath(tavik)
         known = []
+        # xss-lock ends its notifier with SIGHUP when the user comes back, SIGTERM for the locker.
         ends = [
             ("a move of 40 pixels", ["mousemove_relative", "40", "30"]),
             ("a key", ["key", "x"]),
             ("a click", ["click", "1"]),
             ("the wheel", ["click", "4"]),
+            ("SIGHUP", signal.SIGHUP),
+            ("SIGTERM", signal.SIGTERM),
         ]
         for run, (what, end) in enumerate(ends, 1):
             # -locknow is taken once the daemon is up: again until the saver is there.
@@ -248,7 +253,10 @@ def xautolock(work, tavik, seat_helper, man_page):
                 x.run("xdotool", "mousemove_relative", "2", "2")
                 pictures_go_on(x.screenshot)
                 check(not gone(pid), "a move of 2 pixels ended the saver")
-            x.run("xdotool", *end)
+            if isinstance(end, list):
+                x.run("xdotool", *end)
+            else:
+                os.kill(pid, end)  # the daemon's child: this test's own
             ended(pid, status, run, what)
             print(f"run {run}: ended by {what}, status 0")
     finally:

@@ -200,6 +200,32 @@ TEST(ScreenHandover, WhatThePresenterIsGiven) {
     }
 }
 
+// The pace asks when the next picture can be taken: a refresh after the last, whether or not
+// anything changed since (nextOffer() waits for a change); never while closed.
+TEST(ScreenHandover, TheNextPictureIsARefreshAfterTheLast) {
+    ScreenHandover screen(std::make_unique<FakePresenter>(true, ""));
+    std::thread main([&] { screen.serve(); });
+    EXPECT_EQ(screen.nextPicture(), SteadyTime::max());
+    std::string why;
+    ASSERT_TRUE(screen.open(why));
+    auto video = std::make_unique<VideoMemory>();
+    video->mode = DisplayMode::Graphics640;
+    video->width = 640;
+    video->height = 480;
+    const SteadyTime at = SteadyTime{} + 5s;
+    screen.markChanged();
+    screen.offer(*video, at);
+    EXPECT_EQ(screen.nextOffer(), SteadyTime::max());
+    EXPECT_EQ(screen.nextPicture(), at + 10ms);
+    screen.markChanged();
+    EXPECT_EQ(screen.nextOffer(), at + 10ms);
+    screen.close();
+    EXPECT_EQ(screen.nextPicture(), SteadyTime::max());
+    screen.stop();
+    main.join();
+    screen.shutDown();
+}
+
 // Frame n changes one pixel of tile column n: a frame presented carries the change of every frame
 // offered since the one before it, its own and those dropped for it, and no other.
 TEST(ScreenHandover, AFrameCarriesTheChangeSinceTheOnePresentedBefore) {
@@ -223,23 +249,24 @@ TEST(ScreenHandover, AFrameCarriesTheChangeSinceTheOnePresentedBefore) {
         screen.markChanged();
         screen.offer(*video, now += 1s);
     };
+    // The first frame held in its present(): the next three are offered meanwhile.
+    presenter.hold(true);
     offer(1);
     seen = presenter.waitFor("present 1 ", seen);
-    presenter.hold(true);
     offer(2);
-    seen = presenter.waitFor("present 2 ", seen);
     offer(3);
     offer(4);
-    offer(5);
     presenter.hold(false);
-    seen = presenter.waitFor("present 5 after 2", seen);
+    seen = presenter.waitFor("present 4 after 1", seen);
+    offer(5);
+    seen = presenter.waitFor("present 5 after 4", seen);
     screen.stop();
     main.join();
     screen.shutDown();
 
     const std::vector<Damage> damages = presenter.damages();
     ASSERT_EQ(damages.size(), 3u);
-    const std::vector<std::vector<int>> expected{{0, 1}, {0, 2}, {0, 3, 4, 5}};
+    const std::vector<std::vector<int>> expected{{0, 1}, {0, 2, 3, 4}, {0, 5}};
     for (std::size_t i = 0; i < damages.size(); ++i) {
         std::vector<int> columns;
         for (int c = 0; c < Damage::kColumns; ++c)

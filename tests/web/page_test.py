@@ -5,17 +5,25 @@ One scenario a run, the page over HTTP from 127.0.0.1 or from a file:// URL.
     page_test.py PAGE TAVIK_HEADLESS SCENARIO [http|file]
 
 show: the intro's red bars and text in the canvas, a typed line and Enter, the cycle's colours, a
-key, the farewell's lines in #text-screen as the native runner has them, exit code 0 in #status,
+key, the farewell's lines in #text-screen as the native runner has them, "The show ended." in #status,
 the name blinking with no callback of the page's script after the end, no request but the page's
 own file, no console output; then run again from the status.
 escape-comma: Esc and a comma in the line, Esc ends the cycle, a reload runs it afresh.
-resize: the picture stays 4:3 as the viewport changes. saver: ?saver draws the cycle and keys do
-not end it. bad-query: ?speed=fast gets the command line's error and exit code 2.
+resize: the picture stays 4:3 as the viewport changes, its canvas the mode's own size whatever the
+viewport and the device's pixels. saver: ?saver draws the cycle and keys do not end it.
+shared-links: others' parameters left alone, the page's read in any case, a bad value named in
+the page's words with the show run as without it, ?help.
 no-webassembly: a clear message, and nothing on the console. break: Ctrl+C in the line gives
 *Break* on the screen and in the output, waits for a key, and ends with exit code 0.
 back: to another page of the server and back: afresh, or where it was if the browser's cache kept
 it, and never kept out of the cache by the page itself; no console output. local-time: the seed is the local time of day: a fixed instant seen from two zones gives each the
 native runner's palette for its local time.
+phone: touch only in a phone's metrics: a tap focuses an element that takes text, its text and
+Enter end the intro, a tap ends the cycle. intro-length: the intro's real time, throttled 4x, six
+loads and one throttled mid-intro. strict-policy: the header script/web prints, and default-src
+'self'. browsers-keys: the browser's keys not prevented, a plain key, a Cyrillic letter and a dead
+key each ending the cycle. reduced-motion: ?speed=16 at speed 1 and saying why, or saying that it
+flashes. accessibility: the intro's lines and the farewell in the accessibility tree.
 """
 import datetime
 import os
@@ -26,12 +34,11 @@ import zoneinfo
 
 from browser import Server, TestFailure, check, main_of, wait_until
 
-# The picture's pixel under the centre of screen pixel (x, y) of a width x height mode, in the
-# 4:3 area of the canvas; [r, g, b].
+# The picture's pixel under the centre of screen pixel (x, y) of a width x height mode; the canvas
+# holds the mode's own pixels, which the page scales. [r, g, b].
 PIXEL = """(function (x, y, width, height) {
-  var c = document.getElementById("picture"), w = c.width, h = c.height;
-  var aw = w * 3 > h * 4 ? Math.floor((h * 4 + 1) / 3) : w, ah = w * 3 > h * 4 ? h : Math.floor((w * 3 + 2) / 4);
-  var px = Math.floor((w - aw) / 2 + (x + 0.5) * aw / width), py = Math.floor((h - ah) / 2 + (y + 0.5) * ah / height);
+  var c = document.getElementById("picture");
+  var px = Math.floor((x + 0.5) * c.width / width), py = Math.floor((y + 0.5) * c.height / height);
   var d = c.getContext("2d").getImageData(px, py, 1, 1).data;
   return [d[0], d[1], d[2]];
 })"""
@@ -126,7 +133,8 @@ def in_cycle(browser):
 
 
 def ended(browser, code):
-    return f"exit code {code}." in element(browser, "status")
+    said = element(browser, "status")
+    return "The show ended." in said if code == 0 else f"exit code {code}." in said
 
 
 def native_text_screen(headless, keys):
@@ -280,30 +288,32 @@ def break_in_line(page):
     main_of(body)
 
 
+# The picture's box on the page, [x, y, width, height] in CSS pixels.
+BOX = "(function (r) { return [r.x, r.y, r.width, r.height]; })(picture.getBoundingClientRect())"
+
+
 def resize(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
         wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
-        for width, height in [(1200, 600), (600, 900), (1024, 768)]:
-            browser.resize(width, height)
-            wait_until(f"the canvas at {width}x{height}", lambda: browser.evaluate(
-                "[picture.width, picture.height]") == [width, height], 5)
-            wait_until(f"the bars at {width}x{height}", lambda: intro_bars(browser), 5)
-            # Black around the 4:3 area, on the side the viewport is longer.
-            area_w, area_h = min(width, height * 4 // 3), min(height, width * 3 // 4)
-            if width > area_w:
-                outside = [((width - area_w) // 2 - 3, height // 2)]
-            else:
-                outside = [(width // 2, (height - area_h) // 2 - 3)]
-            for x, y in outside:
-                rgb = browser.evaluate(f"Array.from(picture.getContext('2d').getImageData({x}, {y}, 1, 1).data)")
-                check(rgb[:3] == [0, 0, 0], f"not black outside the 4:3 area at {x},{y} of {width}x{height}: {rgb}")
+        check(browser.evaluate("getComputedStyle(picture).imageRendering") == "pixelated",
+              "the picture is not scaled crisp")
+        for width, height, ratio in [(1200, 600, 1), (600, 900, 1), (1024, 768, 2), (1920, 1080, 3)]:
+            browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
+                         mobile=False)
+            # The 4:3 area, as large as fits, centred; the canvas keeps the mode's own pixels
+            # whatever the window's size and the device's pixels.
+            area_w, area_h = min(width, height * 4 / 3), min(height, width * 3 / 4)
+            expected = [(width - area_w) / 2, (height - area_h) / 2, area_w, area_h]
+            wait_until(f"the 4:3 area at {width}x{height}", lambda: all(
+                abs(a - b) < 1 for a, b in zip(browser.evaluate(BOX), expected)), 5)
+            check(browser.evaluate("[picture.width, picture.height]") == [320, 200],
+                  f"the canvas is not the intro's 320x200 at {width}x{height}, ratio {ratio}")
+            check(intro_bars(browser), f"no bars at {width}x{height}")
         browser.type("q")
         browser.enter()
         wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
-        browser.resize(900, 500)
-        wait_until("the cycle at 900x500", lambda: browser.evaluate("[picture.width, picture.height]") == [900, 500]
-                   and in_cycle(browser), 5)
+        check(browser.evaluate("[picture.width, picture.height]") == [640, 480], "the cycle's canvas is not 640x480")
     main_of(body)
 
 
@@ -321,12 +331,34 @@ def saver(page):
     main_of(body)
 
 
-def bad_query(page):
+def notes(browser):
+    return browser.evaluate("Array.from(document.querySelectorAll('#notes li')).map(function (l) { return l.textContent; })")
+
+
+def shared_links(page):
+    """Parameters of others' are left alone, the page's are read in any case, a bad value is named
+    in the page's words and the show runs as without it, ?help tells the page's parameters."""
     def body(work, browser):
-        browser.open(page_url(page, "file", None, "?speed=fast"))
-        wait_until("the end", lambda: ended(browser, 2), 10)
-        check("--speed takes a number from 0.25 to 16, or max, not 'fast'" in element(browser, "output"),
-              f"no clear error: {element(browser, 'output')!r}")
+        long_value = "x" * 300
+        for query, note in [("?fbclid=IwAR0abc", None), ("?utm_source=news&SPEED=2", None), ("?speed=+2", None),
+                            ("?speed=fast", "?speed='fast' is not a speed the page knows"),
+                            (f"?Speed={long_value}", "xxxxxxxxxx'... is not")]:
+            browser.open(page_url(page, "file", None, query))
+            wait_until(f"the intro's red bars with {query[:30]}", lambda: intro_bars(browser), 10)
+            check(not element(browser, "status"), f"{query[:30]}: the page ended: {element(browser, 'status')!r}")
+            said = notes(browser)
+            if note is None:
+                check(not said, f"{query}: a note {said}")
+            else:
+                check(len(said) == 1 and note in said[0], f"{query[:30]}: not the note {note!r}: {said}")
+                check("--" not in said[0] and "tavik" not in said[0], f"the command line's words: {said[0]!r}")
+                check(browser.evaluate("document.getElementById('notes').scrollWidth <= innerWidth"),
+                      f"{query[:30]}: the note runs off the screen")
+        browser.open(page_url(page, "file", None, "?help"))
+        wait_until("the parameters", lambda: "speed=F" in element(browser, "output"), 10)
+        check("--speed" not in element(browser, "output"), "?help tells the command line's options")
+        wait_until("the end", lambda: "parameters" in element(browser, "status"), 10)
+        check_quiet(browser)
     main_of(body)
 
 
@@ -380,6 +412,271 @@ def local_time(page, headless):
     main_of(body)
 
 
+def pass_starts(browser, count, timeout):
+    """Times at which a pass of the cycle began: the picture's colours all new (a new palette)."""
+    starts, palette = [], set()
+    deadline = time.monotonic() + timeout
+    while len(starts) < count:
+        check(time.monotonic() < deadline, f"fewer than {count} passes in {timeout} s")
+        seen = colours(browser, 8)
+        if seen and not (seen & palette):
+            starts.append(time.monotonic())
+            palette = set()
+        palette |= seen
+        time.sleep(0.05)
+    return starts
+
+
+def tap(browser, x=200, y=200):
+    browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def phone(page):
+    """Touch only, in a phone's metrics: a tap gives the focus to an element that takes text, the
+    soft keyboard's text and its Enter end the intro, a tap ends the cycle; no tap puts the page in
+    full screen, and the page says how to type."""
+    def body(work, browser):
+        browser.call("Emulation.setDeviceMetricsOverride", width=412, height=915, deviceScaleFactor=2.625, mobile=True)
+        browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        browser.open(page_url(page, "file", None))
+        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        check(browser.evaluate("!document.getElementById('hint').hidden && "
+                               "document.getElementById('hint').textContent") == "Tap to type",
+              "no 'Tap to type' without a keyboard")
+        tap(browser)
+        takes_text = "(function (e) { return e.tagName === 'INPUT' && e.type === 'text' || e.isContentEditable; })" \
+                     "(document.activeElement)"
+        wait_until("an element that takes text focused", lambda: browser.evaluate(takes_text), 5)
+        browser.call("Input.insertText", text="hello")
+        browser.key("Enter", "Enter", text="\r", virtual=13)  # the soft keyboard's "go"
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        check(not browser.evaluate("document.fullscreenElement"), "a tap put the page in full screen")
+        tap(browser)
+        wait_until("the end", lambda: ended(browser, 0), 10)
+        check_quiet(browser)
+
+        # A desktop with a keyboard is not told to tap.
+        browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+        browser.call("Emulation.clearDeviceMetricsOverride")
+        browser.open(page_url(page, "file", None))
+        wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
+        check(browser.evaluate("document.getElementById('hint').hidden"), "'Tap to type' with a fine pointer")
+    main_of(body)
+
+
+# Times of the intro's pictures in the page: the first red, and the last step of the welcome text's
+# fade (its brightest grey, 182 of 255), by the page's own clock.
+INTRO_CLOCK = """(function () {
+  window.tavikIntro = {red: 0, text: 0, level: 0};
+  var put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    put.apply(this, arguments);
+    if (this.canvas.id !== "picture" || this.canvas.width !== 320) return;
+    var now = performance.now(), intro = window.tavikIntro;
+    var corner = this.getImageData(0, 0, 1, 1).data;
+    if (!intro.red && corner[0] > 100 && corner[1] < 60) intro.red = now;
+    var row = this.getImageData(40, 80, 240, 8).data, level = 0;
+    for (var i = 0; i < row.length; i += 4)
+      if (row[i] === row[i + 1] && row[i] === row[i + 2]) level = Math.max(level, row[i]);
+    if (level > intro.level) { intro.level = level; intro.text = now; }
+  };
+})();"""
+
+# From the first red row to the fade's last step: the tick-calibrated delay's calibration (one to
+# two ticks), the 399 rows' 10 ms and the twelve steps' 55 ms, each delay counted in 54 ms ticks
+# of 54.925 ms.
+TICK = 65536 / 1193182
+INTRO_SECONDS = 1.5 * TICK + (399 * 10 + 12 * 55) / 54 * TICK
+
+
+def intro_seconds(browser, throttle_at=None):
+    browser.open(page_url(browser.tavik_page, "file", None))
+    wait_until("the intro's first red", lambda: browser.evaluate("window.tavikIntro.red"), 10)
+    if throttle_at is not None:
+        time.sleep(throttle_at)
+        browser.call("Emulation.setCPUThrottlingRate", rate=4)
+    wait_until("the intro's fade", lambda: browser.evaluate("window.tavikIntro.level") >= 175, 30)
+    time.sleep(0.5)  # past the last step
+    intro = browser.evaluate("window.tavikIntro")
+    return (intro["text"] - intro["red"]) / 1000
+
+
+def intro_length(page):
+    """The intro in its written real time, with the CPU throttled 4x from the start, six loads, and
+    once with the throttle coming a second into it."""
+    def body(work, browser):
+        browser.tavik_page = page
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source=INTRO_CLOCK)
+        lengths = []
+        browser.call("Emulation.setCPUThrottlingRate", rate=4)
+        for _ in range(6):
+            lengths.append(intro_seconds(browser))
+        browser.call("Emulation.setCPUThrottlingRate", rate=1)
+        lengths.append(intro_seconds(browser, throttle_at=1.0))
+        browser.call("Emulation.setCPUThrottlingRate", rate=1)
+        print("the intro: " + ", ".join(f"{s:.2f}" for s in lengths) + f" s (written {INTRO_SECONDS:.2f} s)")
+        for i, seconds in enumerate(lengths):
+            check(abs(seconds / INTRO_SECONDS - 1) <= 0.05,
+                  f"load {i + 1}: the intro took {seconds:.2f} s, not {INTRO_SECONDS:.2f} s within 5 %")
+    main_of(body)
+
+
+class PolicyServer(Server):
+    """The page's folder over HTTP, every answer with the Content-Security-Policy given."""
+
+    def __init__(self, folder, policy):
+        import functools
+        import http.server
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def end_headers(self):
+                self.send_header("Content-Security-Policy", policy)
+                super().end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+        self.port = self.httpd.server_address[1]
+        import threading
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+
+def strict_policy(page, policy_file):
+    """Served with the policy that script/web printed (the README's header): the whole show and
+    nothing on the console; with `default-src 'self'`, which refuses its inline scripts, words on
+    the page that say why it shows nothing."""
+    def body(work, browser):
+        if not os.path.exists(policy_file):
+            print(f"SKIP: no {policy_file} (script/web writes it)")
+            sys.exit(77)
+        with open(policy_file) as f:
+            policy = f.read().strip().split(": ", 1)[1]
+        browser.call("Log.enable")
+        folder = os.path.dirname(os.path.abspath(page))
+        for given, whole in [(policy, True), ("default-src 'self'", False)]:
+            server = PolicyServer(folder, given)
+            try:
+                browser.open(server.url(os.path.basename(page)))
+                if whole:
+                    wait_until("the intro's text", lambda: intro_text(browser), 20)
+                    browser.type("hello")
+                    browser.enter()
+                    wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+                    browser.type("x")
+                    wait_until("the end", lambda: ended(browser, 0), 10)
+                    # (The test's own pixel probes are read back often, which the browser remarks on.)
+                    logged = [e["params"]["entry"] for e in browser.drain() if e["method"] == "Log.entryAdded"
+                              and "willReadFrequently" not in e["params"]["entry"]["text"]]
+                    check(not logged, f"the browser logged: {logged[:3]}")
+                    check_quiet(browser)
+                else:
+                    said = element(browser, "status")
+                    check("This page runs a program compiled to WebAssembly" in said,
+                          f"no words on the page under {given}: {said!r}")
+                    check(browser.evaluate("getComputedStyle(document.getElementById('status')).display") != "none",
+                          "the words are hidden")
+            finally:
+                server.stop()
+    main_of(body)
+
+
+BROWSERS_KEYS = [  # key, code, virtual key code, modifiers (1 Alt, 2 Ctrl, 8 Shift)
+    ("F5", "F5", 116, 0), ("r", "KeyR", 82, 2), ("=", "Equal", 187, 2), ("-", "Minus", 189, 2),
+    ("0", "Digit0", 48, 2), ("l", "KeyL", 76, 2), ("f", "KeyF", 70, 2), ("p", "KeyP", 80, 2),
+    ("ArrowLeft", "ArrowLeft", 37, 1), ("F6", "F6", 117, 0), ("F12", "F12", 123, 0),
+]
+
+
+def browsers_keys(page):
+    """The browser's keys keep their default while the show runs; in the cycle a plain key, a
+    Cyrillic letter and a dead key each end it."""
+    def body(work, browser):
+        browser.open(page_url(page, "file", None))
+        wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
+        browser.evaluate("window.tavikKeys = []; window.addEventListener('keydown', function (e) {"
+                         " tavikKeys.push([e.key, e.defaultPrevented]); })")
+        for key, code, virtual, modifiers in BROWSERS_KEYS:
+            browser.key(key, code, virtual=virtual, modifiers=modifiers)
+        seen = browser.evaluate("tavikKeys")
+        check(len(seen) == len(BROWSERS_KEYS), f"not every key reached the page: {seen}")
+        prevented = [k for k, was in seen if was]
+        check(not prevented, f"the page took the browser's keys {prevented}")
+        browser.key("Tab", "Tab", virtual=9)
+        check(browser.evaluate("tavikKeys[tavikKeys.length - 1]") == ["Tab", True], "Tab is not the program's")
+
+        for name, stroke in [("a plain key", ("x", "KeyX", "x", 88)), ("a Cyrillic letter", ("ф", "KeyA", "ф", 65)),
+                             ("a dead key", ("Dead", "BracketLeft", "", 219))]:
+            browser.evaluate("document.querySelector('#status button') && document.querySelector('#status button').click()")
+            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            browser.type("q")
+            browser.enter()
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            browser.key(stroke[0], stroke[1], text=stroke[2], virtual=stroke[3])
+            wait_until(f"the end by {name}", lambda: ended(browser, 0), 10)
+    main_of(body)
+
+
+def pass_started(browser, seconds):
+    """Whether a new pass of the cycle began (all colours new) within `seconds`."""
+    try:
+        pass_starts(browser, 2, seconds)
+        return True
+    except TestFailure:
+        return False
+
+
+def reduced_motion(page):
+    """With reduced motion asked for, ?speed=16 runs at speed 1 and says why; without, it runs
+    fast and says once that it flashes."""
+    def body(work, browser):
+        browser.open(page_url(page, "file", None, "?saver&speed=16"))
+        said = wait_until("a note", lambda: notes(browser), 10)
+        check(len(said) == 1 and "flashes" in said[0], f"no word of the flashing: {said}")
+        wait_until("the cycle", lambda: in_cycle(browser), 10)
+        check(pass_started(browser, 6), "speed 16 did not start a new pass within 6 s")
+
+        browser.call("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        browser.open(page_url(page, "file", None, "?saver&speed=16"))
+        said = wait_until("a note", lambda: notes(browser), 10)
+        check(len(said) == 1 and "reduced motion" in said[0] and "speed 1" in said[0], f"no word why: {said}")
+        wait_until("the cycle", lambda: in_cycle(browser), 10)
+        check(not pass_started(browser, 6), "with reduced motion a pass took less than 6 s")
+    main_of(body)
+
+
+def ax_words(browser):
+    nodes = browser.call("Accessibility.getFullAXTree")["nodes"]
+    words = []
+    for node in nodes:
+        for field in ("name", "value"):
+            value = node.get(field, {}).get("value")
+            if isinstance(value, str) and value:
+                words.append(value)
+    return "\n".join(words)
+
+
+def accessibility(page):
+    """What a screen reader gets: the intro's lines as the screen shows them, the farewell's."""
+    def body(work, browser):
+        browser.call("Accessibility.enable")
+        browser.open(page_url(page, "file", None))
+        lines = ["WELCOME TO MY TAVIK SCREEN SAVER", "PRESS ANY KEY TO EXIT IT", "= PRESS ENTER TO CONTINUE ="]
+        wait_until("the intro's lines for a screen reader", lambda: all(l in ax_words(browser) for l in lines), 20)
+        browser.type("q")
+        browser.enter()
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        wait_until("the intro's lines gone", lambda: lines[0] not in ax_words(browser), 5)
+        browser.type("x")
+        wait_until("the end", lambda: ended(browser, 0), 10)
+        words = ax_words(browser)
+        for line in ["Thanks For using my Screen Saver!", "The show ended."]:
+            check(line in words, f"no {line!r} for a screen reader")
+    main_of(body)
+
+
 def main():
     page, headless, scenario = sys.argv[1:4]
     via = sys.argv[4] if len(sys.argv) > 4 else "file"
@@ -387,8 +684,13 @@ def main():
         print(f"SKIP: {page} is not built (script/web builds it)")
         sys.exit(77)
     runs = {"show": lambda: show(page, headless, via), "escape-comma": lambda: escape_comma(page, headless),
-            "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page), "bad-query": lambda: bad_query(page),
-            "no-webassembly": lambda: no_webassembly(page), "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless)}
+            "resize": lambda: resize(page), "break": lambda: break_in_line(page), "saver": lambda: saver(page),
+            "shared-links": lambda: shared_links(page), "no-webassembly": lambda: no_webassembly(page),
+            "back": lambda: back_and_forth(page), "local-time": lambda: local_time(page, headless),
+            "phone": lambda: phone(page), "intro-length": lambda: intro_length(page),
+            "strict-policy": lambda: strict_policy(page, os.path.join(os.path.dirname(page), "tavik.csp")),
+            "browsers-keys": lambda: browsers_keys(page), "reduced-motion": lambda: reduced_motion(page),
+            "accessibility": lambda: accessibility(page)}
     runs[scenario]()
 
 

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 class TestPage final : public Page {
 public:
-    int width = 400, height = 300;
+    int width = 0, height = 0;  // of the picture's layer, as put last
     struct Put {
         Layer layer;
         int width, height;
@@ -35,10 +35,10 @@ public:
     int bells = 0;
 
     void wait(double ms) override { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); }
-    void surfaceSize(int& w, int& h) override { w = width, h = height; }
     void put(Layer layer, const std::uint32_t* pixels, int w, int h, const std::vector<PixelRect>& rects) override {
         puts.push_back({layer, w, h, rects});
         auto& shown = layer == Layer::Blink ? blinkLayer : picture;
+        if (layer == Layer::Picture && (w != width || h != height)) width = w, height = h, shown.clear();
         shown.resize(static_cast<std::size_t>(w) * h);
         for (const PixelRect& r : rects)
             for (int y = r.y; y < r.y + r.h; ++y)
@@ -65,48 +65,61 @@ void ShowRedScreen(WebBackend& backend) {
     backend.switchMode(DisplayMode::Graphics640);
 }
 
-TEST(WebBackend, APictureOnlyAfterAChangeAndAtMostOnceARefresh) {
+TEST(WebBackend, APictureAtTheModesSizeOnlyAfterAChangeAndOnlyItsChangedRows) {
     TestPage page;
     WebBackend backend(page, {.speed = std::numeric_limits<double>::infinity()});
-    ShowRedScreen(backend);  // the first picture is due at once
+    ShowRedScreen(backend);  // the first picture is due at once, whole
     ASSERT_EQ(page.puts.size(), 1u);
-    // The 4:3 area of 400x300 is all of it.
+    EXPECT_EQ(page.puts[0].rects, (std::vector<PixelRect>{{0, 0, 640, 480}}));
     EXPECT_NE(page.at(0, 0), kBlack);
-    EXPECT_EQ(page.at(0, 0), page.at(399, 299));
+    EXPECT_EQ(page.at(0, 0), page.at(639, 479));
 
     const auto start = std::chrono::steady_clock::now();
-    backend.video().pixels[0] = 1;
-    backend.video().damage.markPoint(0, 0);  // as the services mark what they write
+    // As the services write and mark them.
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 3}, {0, 479}}) {
+        backend.video().pixels[y * 640 + x] = 1;
+        backend.video().damage.markPoint(x, y);
+    }
     for (int i = 0; i < 100; ++i) backend.pixelsWritten(1);
-    const bool withinRefresh = std::chrono::steady_clock::now() - start < CanvasPresenter::kRefresh;
-    if (withinRefresh) {
+    if (std::chrono::steady_clock::now() - start < CanvasPresenter::kRefresh) {
         EXPECT_EQ(page.puts.size(), 1u);
     }
-    backend.pauseMs(2 * CanvasPresenter::kRefresh.count());
-    ASSERT_EQ(page.puts.size(), 2u);  // the change, once
-    // Only the changed tile: the picture's first eight rows, five of the canvas.
-    ASSERT_EQ(page.puts[1].rects.size(), 1u);
-    EXPECT_EQ(page.puts[1].rects[0].y, 0);
-    EXPECT_EQ(page.puts[1].rects[0].h, 5);
-    EXPECT_NE(page.at(0, 0), page.at(399, 299));
+    backend.pauseMs(100);
+    ASSERT_EQ(page.puts.size(), 2u);  // the change, once: rows 0, 3 and 479
+    EXPECT_EQ(page.puts[1].rects, (std::vector<PixelRect>{{0, 0, 640, 1}, {0, 3, 640, 1}, {0, 479, 640, 1}}));
+    EXPECT_EQ(page.at(0, 0), kBlue);
+    EXPECT_EQ(page.at(5, 3), kBlue);
+    EXPECT_NE(page.at(1, 0), kBlue);
 
-    backend.pauseMs(2 * CanvasPresenter::kRefresh.count());
+    backend.pauseMs(100);
     EXPECT_EQ(page.puts.size(), 2u);  // nothing changed, nothing put
+
+    // A new palette: every row again, in its colours.
+    backend.video().palette[4] = {63, 63, 63};
+    backend.video().damage.markAll();
+    backend.paletteChanged();
+    backend.pauseMs(100);
+    ASSERT_EQ(page.puts.size(), 3u);
+    EXPECT_EQ(page.puts[2].rects, (std::vector<PixelRect>{{0, 0, 640, 480}}));
+    EXPECT_EQ(page.at(639, 0), 0xFFFFFFFFu);
 }
 
-TEST(WebBackend, AResizePutsTheWholeCanvasWithBlackAroundThePicture) {
+TEST(WebBackend, AnotherModeIsPutWholeAtItsOwnSize) {
     TestPage page;
     WebBackend backend(page, {.speed = std::numeric_limits<double>::infinity()});
     ShowRedScreen(backend);
-    page.width = 1000, page.height = 300;  // the area: 400x300 at x 300
-    backend.surfaceResized();
-    backend.pauseMs(2 * CanvasPresenter::kRefresh.count());
+    VideoMemory& video = backend.video();
+    const ModeGeometry g = GeometryOf(DisplayMode::Graphics320);
+    video.mode = DisplayMode::Graphics320;
+    video.width = g.width, video.height = g.height;
+    std::fill_n(video.pixels.begin(), g.width * g.height, 1);
+    backend.switchMode(DisplayMode::Graphics320);
+    backend.pauseMs(100);
     ASSERT_EQ(page.puts.size(), 2u);
-    EXPECT_EQ(page.puts[1].rects, (std::vector<PixelRect>{{0, 0, 1000, 300}}));
-    EXPECT_EQ(page.at(299, 150), kBlack);
-    EXPECT_NE(page.at(300, 150), kBlack);
-    EXPECT_NE(page.at(699, 150), kBlack);
-    EXPECT_EQ(page.at(700, 150), kBlack);
+    EXPECT_EQ(page.puts[1].width, 320);
+    EXPECT_EQ(page.puts[1].height, 200);
+    EXPECT_EQ(page.puts[1].rects, (std::vector<PixelRect>{{0, 0, 320, 200}}));
+    EXPECT_EQ(page.at(319, 199), kBlue);
 }
 
 TEST(WebBackend, TheTextScreenAsTextAndItsBlinkOnALayer) {
@@ -121,9 +134,9 @@ TEST(WebBackend, TheTextScreenAsTextAndItsBlinkOnALayer) {
     EXPECT_TRUE(page.blinkShown);
     // The layer: the blinking cell's background (blue), see-through elsewhere.
     ASSERT_FALSE(page.blinkLayer.empty());
-    const int cellX = 400 * 12 / 640, cellY = 300 * 8 / 400;  // inside cell (1, 2)
-    EXPECT_EQ(page.blinkLayer[cellY * 400 + cellX], kBlue);
-    EXPECT_EQ(page.blinkLayer[cellY * 400 + cellX - 400 * 8 / 640], 0u);
+    const int cellX = 12, cellY = 8;  // inside cell (1, 2) of the 640x400 screen
+    EXPECT_EQ(page.blinkLayer[cellY * 640 + cellX], kBlue);
+    EXPECT_EQ(page.blinkLayer[cellY * 640 + cellX - 8], 0u);
 
     video.cell(1, 2).attr = 0x0C;
     backend.textChanged();

@@ -4,6 +4,8 @@
 //   size W H       resizes its client area to W x H ("sized")
 //   destroy        destroys the window ("destroyed"), as the settings dialog does when it closes
 //   desktop        the desktop window's handle ("desktop HWND")
+//   tavik W H      resizes tavik's picture window to W x H, which then draws its picture whole
+//                  again ("resized", or "no window")
 //   activate       brings the window to the foreground, as a program that starts does ("active"
 //                  once the window is the foreground window, "not active" when it is not)
 #include <windows.h>
@@ -79,6 +81,13 @@ int main() {
                 PostMessageW(window, kResize, w, h);
             } else if (command == "destroy") {
                 PostMessageW(window, kDestroy, 0, 0);
+            } else if (command.rfind("tavik ", 0) == 0) {
+                int w = 0, h = 0;
+                std::sscanf(command.c_str() + 6, "%d %d", &w, &h);
+                const HWND tavik = FindWindowW(L"tavik", L"tavik");
+                const bool done = tavik && SetWindowPos(tavik, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                std::puts(done ? "resized" : "no window");
+                std::fflush(stdout);
             } else if (command == "desktop") {
                 std::printf("desktop %llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())));
                 std::fflush(stdout);

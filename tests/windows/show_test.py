@@ -1,16 +1,21 @@
 """tavik.exe under wine: the whole show from a console in a tmux pane, with its window in Xvfb, and
 its command line. Each scenario in a fresh prefix of its own.
 
-usage: show_test.py SCENARIO TAVIK_EXE
+usage: show_test.py SCENARIO TAVIK_EXE [WINDOW_EXE]
   show   the window, the intro's line typed in the console and the window, the cycle, a key, the
          farewell read back from the console (texts, colours, the prompt at line 20), exit 0
   break  Ctrl+C typed in the console during the intro's input: *Break*, the key wait, exit 0
   altf4  Alt+F4 in the window during the intro ends the run as the window's close does: exit 0
+  exposed  the intro drawn frame by frame from its damage into a window of 1200x900 is, pixel for
+         pixel, the picture drawn whole afresh after the window was made smaller and then 1200x900
+  own    started in a console of its own (as from the Start menu): the farewell stays, the
+         console's title asking for a key, until a key, then exit 0
   cli    --help, /?, --version, a bad option and a Linux-only one, with their exit codes
 """
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -54,7 +59,7 @@ def check_farewell(terminal):
                 check(cell.char == " " or cell.fg == DARK_GREY, "not dark grey at " + where)
 
 
-def show(work, x, w, terminal, exe):
+def show(work, x, w, terminal, exe, *_):
     window = start(x, w, terminal, exe)
     x.run("xdotool", "windowfocus", "--sync", window)
     # Typed ahead, half in the window and half in the console: one line for the intro.
@@ -74,7 +79,7 @@ def show(work, x, w, terminal, exe):
           " (steady: the console has no blinking cells), the prompt at line 20")
 
 
-def break_in_input(work, x, w, terminal, exe):
+def break_in_input(work, x, w, terminal, exe, *_):
     start(x, w, terminal, exe)
     wait_until("the intro's text", lambda: len(x.screenshot().colours()) >= 3, 30)
     time.sleep(4)  # the fade ends and the input starts; earlier keys are typed ahead alike
@@ -88,7 +93,7 @@ def break_in_input(work, x, w, terminal, exe):
     check(code == 0, f"exit code {code}")
 
 
-def alt_f4(work, x, w, terminal, exe):
+def alt_f4(work, x, w, terminal, exe, *_):
     window = start(x, w, terminal, exe)
     x.run("xdotool", "windowfocus", "--sync", window)
     x.key("alt+F4")
@@ -97,7 +102,91 @@ def alt_f4(work, x, w, terminal, exe):
     check(code == 0, f"exit code {code}")
 
 
-def cli(work, x, w, terminal, exe):
+def planes(shot):
+    return shot.red, shot.green, shot.blue
+
+
+def steady_picture(x, what):
+    """A screenshot that stays the same over three looks a second apart."""
+    shots = []
+
+    def steady():
+        shots.append(planes(x.screenshot()))
+        del shots[:-3]
+        return len(shots) == 3 and shots[0] == shots[1] == shots[2] and shots[-1]
+
+    return wait_until(what, lambda: (time.sleep(1), steady())[1], 60)
+
+
+def exposed(work, x, w, terminal, exe, window_exe=None):
+    start(x, w, terminal, exe)
+    # A window that scales the picture by no whole number (3.75 and 4.5 times), all through the
+    # intro: where the damage is cut shows in the stretch's rounding.
+    size = (1200, 900)
+    helper = wine_window(w, window_exe)
+    check(helper.ask("tavik %d %d" % size) == "resized", "tavik's window was not found to resize")
+    check(helper.ask("destroy") == "destroyed", "the helper's own window was not destroyed")
+    helper.process.stdin.close()
+    wait_until("the intro's text", lambda: len(x.screenshot().colours()) >= 3, 30)
+    drawn = steady_picture(x, "the intro waiting for its line")
+    # Smaller, the picture laid out again; the same size again, the whole picture afresh.
+    helper = wine_window(w, window_exe)
+    check(helper.ask("tavik 640 512") == "resized", "tavik's window was not found to resize")
+    wait_until("the picture in the smaller window", lambda: planes(x.screenshot()) != drawn, 30)
+    check(helper.ask("tavik %d %d" % size) == "resized", "tavik's window was not resized back")
+    check(helper.ask("destroy") == "destroyed", "the helper's own window was not destroyed")
+    afresh = steady_picture(x, "the picture at the same size again")
+    helper.process.stdin.close()
+    differing = sum(a != b for plane, again in zip(drawn, afresh) for a, b in zip(plane, again))
+    if differing:
+        for name, image in (("drawn", drawn), ("afresh", afresh)):
+            harness.Image(x.width, x.height, *image).save_png(os.path.join(work, f"{name}.png"))
+    check(differing == 0, f"{differing} colour values differ between the picture drawn from its damage and drawn afresh")
+    x.key("alt+F4")
+    code = exit_code(terminal)
+    check(code == 0, f"exit code {code}")
+    print("the intro drawn from its damage at %dx%d equals the picture drawn afresh, pixel for pixel" % size)
+
+
+def wine_window(w, exe):
+    process = w.start([exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    class Window:
+        def ask(self, command):
+            process.stdin.write(command + "\n")
+            process.stdin.flush()
+            return process.stdout.readline().strip()
+
+    window = Window()
+    window.process = process
+    process.stdout.readline()  # its handle
+    return window
+
+
+def own_console(work, x, w, terminal, exe, *_):
+    # start gives it a console window of its own, as Windows does for a program started from
+    # Explorer or a shortcut.
+    process = w.start(["start", "/wait", "/unix", exe])
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 30)[0]
+    x.run("xdotool", "windowfocus", "--sync", window)
+    x.run("xdotool", "type", "hello")
+    x.key("Return")
+    wait_until("the pattern cycle", lambda: harness.cycle_frame(x), 40)
+    x.key("x")
+    wait_until("the window gone", lambda: not x.visible_windows("^tavik$"), 10)
+    console = wait_until("the console asking for a key", lambda: x.visible_windows("press a key"), 20)[0]
+    check(process.poll() is None, "the program ended with the farewell in a console that closes with it")
+    x.run("xdotool", "windowfocus", "--sync", console)
+    x.key("space")
+    try:
+        code = process.wait(20)
+    except subprocess.TimeoutExpired:
+        raise TestFailure("a key in its own console did not end it")
+    check(code == 0, f"exit code {code}")
+    print("in a console of its own the farewell stayed until a key; exit code 0")
+
+
+def cli(work, x, w, terminal, exe, *_):
     def run(*args):
         result = w.run([exe, *args])
         return result.returncode, result.stdout.decode(errors="replace"), result.stderr.decode(errors="replace")
@@ -118,11 +207,12 @@ def cli(work, x, w, terminal, exe):
     print("--help, --version, a bad option, a bad speed, a Linux-only option and an operand: as on Linux")
 
 
-SCENARIOS = {"show": show, "break": break_in_input, "altf4": alt_f4, "cli": cli}
+SCENARIOS = {"show": show, "break": break_in_input, "altf4": alt_f4, "exposed": exposed, "own": own_console, "cli": cli}
 
 
 def main():
     scenario, exe = sys.argv[1], sys.argv[2]
+    extra = sys.argv[3:]  # exposed: a program with a window of its own
     harness.require_tools("Xvfb", "xdotool", "xwd", "tmux")
     work = tempfile.mkdtemp(prefix=f"tavik-wine-{scenario}-")
     x = w = terminal = None
@@ -130,7 +220,7 @@ def main():
         x = harness.XServer(work, 1280, 1024)
         w = wine.Wine(work, x.display)
         terminal = harness.Terminal(work, w.env)
-        SCENARIOS[scenario](work, x, w, terminal, exe)
+        SCENARIOS[scenario](work, x, w, terminal, exe, *extra)
     except TestFailure as failure:
         if terminal:
             print(terminal.screen())

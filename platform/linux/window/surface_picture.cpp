@@ -11,7 +11,12 @@ using namespace machine;
 
 bool SurfacePicture::take(SDL_Window* window, std::string& why) {
     window_ = window;
-    surface_ = SDL_GetWindowSurface(window);
+    onWayland_ = WaylandBuffers::CanDraw(window);
+    if (onWayland_ && !wayland_.take(window, why)) {
+        surface_ = nullptr;
+        return false;
+    }
+    surface_ = onWayland_ ? wayland_.surface() : SDL_GetWindowSurface(window);
     if (!surface_) {
         why = SDL_GetError();
         return false;
@@ -27,8 +32,14 @@ bool SurfacePicture::take(SDL_Window* window, std::string& why) {
 }
 
 void SurfacePicture::drop() {
+    wayland_.drop();
     window_ = nullptr;
     surface_ = nullptr;
+}
+
+void SurfacePicture::send(const std::vector<SDL_Rect>& rects) {
+    if (onWayland_) return wayland_.send(rects);
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SurfacePicture::present(const Frame& frame, const Frame* before) {
@@ -43,7 +54,7 @@ void SurfacePicture::present(const Frame& frame, const Frame* before) {
     const std::vector<PixelRect> bands = scaler_.draw(frame, whole_ ? nullptr : before, colours);
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
     if (whole_) {
-        SDL_UpdateWindowSurface(window_);
+        send({SDL_Rect{0, 0, surface_->w, surface_->h}});
         whole_ = false;
         return;
     }
@@ -51,7 +62,7 @@ void SurfacePicture::present(const Frame& frame, const Frame* before) {
     std::vector<SDL_Rect> rects;
     rects.reserve(bands.size());
     for (const PixelRect& b : bands) rects.push_back({b.x, b.y, b.w, b.h});
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    send(rects);
 }
 
 void SurfacePicture::redraw(const Frame* frame) {
@@ -59,7 +70,7 @@ void SurfacePicture::redraw(const Frame* frame) {
     forget();
     if (frame) return present(*frame, nullptr);
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window_);
+    send({SDL_Rect{0, 0, surface_->w, surface_->h}});
     whole_ = false;
 }
 

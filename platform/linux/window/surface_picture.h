@@ -1,13 +1,15 @@
 // The graphics picture on an SDL window's own surface, in the 4:3 picture area with a black
 // border: scaled by nearest neighbour straight into the surface, and only the rows that changed
-// since the frame drawn last converted and sent to the display. No GL texture, no renderer.
-// Main thread only.
+// since the frame drawn last converted and sent to the display. No GL texture, no renderer: on
+// Wayland the surface is memory of the program's own, handed over in buffers of its own (see
+// wayland_buffers.h). Main thread only.
 #pragma once
 
 #include <SDL.h>
 
 #include <string>
 
+#include "platform/linux/window/wayland_buffers.h"
 #include "platform/shared/frame.h"
 #include "platform/shared/picture_scaler.h"
 
@@ -34,7 +36,12 @@ public:
     void redraw(const Frame* frame);
 
 private:
+    // The rectangles of the surface to the display: through SDL, or the Wayland buffers.
+    void send(const std::vector<SDL_Rect>& rects);
+
     SDL_Window* window_ = nullptr;
+    WaylandBuffers wayland_;
+    bool onWayland_ = false;
     SDL_Surface* surface_ = nullptr;
     bool whole_ = true;  // the border too, and all of the window sent
     PictureScaler scaler_;
