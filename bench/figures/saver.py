@@ -17,7 +17,7 @@ from measure import cpu_seconds, cpu_share, main_of, report
 from harness import TestFailure, XServer, check, wait_until, workdir
 from sway import Sway, copy_programs, saver_shown
 
-CYCLE_SECONDS = 5.0
+CYCLE_SECONDS = 18.0  # a whole pass, every phase
 KEY_RUNS = 5
 
 
@@ -44,7 +44,7 @@ def under_sway(work, tavik, seat_helper):
             if run == 0:
                 mine, compositor = cpu_pair(saver.pid, sway.process.pid, CYCLE_SECONDS)
                 report("CPU of tavik --saver in the cycle under sway headless", f"{mine * 100:.1f}", "% of a core",
-                       f"over {CYCLE_SECONDS:.0f} s, 1280x720 and 1024x768 outputs, pixman")
+                       f"over {CYCLE_SECONDS:.0f} s (a pass), 1280x720 and 1024x768 outputs, pixman")
                 report("CPU of sway meanwhile", f"{compositor * 100:.1f}", "% of a core", "compositing its windows")
             pressed = time.monotonic()
             sway.run("wtype", "x")
@@ -74,7 +74,7 @@ def under_x(work, tavik):
         time.sleep(1)  # into the cycle's drawing, past the first pictures
         mine, server = cpu_pair(saver.pid, x.process.pid, CYCLE_SECONDS)
         report("CPU of tavik --saver in the cycle under Xvfb", f"{mine * 100:.1f}", "% of a core",
-               f"over {CYCLE_SECONDS:.0f} s, 1280x720; Xvfb meanwhile {server * 100:.1f} %")
+               f"over {CYCLE_SECONDS:.0f} s (a pass), 1280x720; Xvfb meanwhile {server * 100:.1f} %")
     finally:
         if saver:
             saver.terminate()

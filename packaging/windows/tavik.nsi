@@ -208,7 +208,18 @@ Section "Uninstall"
   !insertmacro RemoveOrFail "$INSTDIR\tavik.scr"
   !insertmacro RemoveOrFail "$INSTDIR\tavik.exe"
   Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\uninstall.exe"
+  ; The uninstaller that started this copy of itself may not have ended yet, and its file is
+  ; not free until it has (on a busy machine, a while): tried again for up to half a minute.
+  StrCpy $R0 0
+  ${Do}
+    Delete "$INSTDIR\uninstall.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+    ${OrIf} $R0 >= 300
+      ${Break}
+    ${EndIf}
+    Sleep 100
+    IntOp $R0 $R0 + 1
+  ${Loop}
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\tavik.lnk"
   Delete "$SMPROGRAMS\tavik screen saver settings.lnk"

@@ -1,7 +1,7 @@
 // What shows the graphics picture on one kind of screen (a window, a foreign window, a terminal,
 // a canvas): five calls, all on one thread, the one that made it. A host with threads runs it
-// under ScreenHandover on its main thread; a host of one thread calls it from the show's own
-// waits. Its events (keys, a close request) go to the KeyQueue it was made with.
+// under ScreenHandover on its main thread; a host of one thread under SameThreadScreen, on the
+// show's. Its events (keys, a close request) go to the KeyQueue it was made with.
 #pragma once
 
 #include <chrono>

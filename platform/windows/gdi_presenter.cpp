@@ -128,9 +128,11 @@ GdiPresenter::GdiPresenter(KeyQueue& keys, GdiKind kind, std::uintptr_t parent)
 }
 
 bool GdiPresenter::open(std::string& why) {
-    if (!makeWindows(why)) return false;
+    // Where the pointer is before the saver's window shows: a move made as soon as it shows
+    // (on a busy machine, before this line ran after it) is a move.
     POINT at{};
     if (kind_ == GdiKind::Saver && GetCursorPos(&at)) mouseAt_ = {at.x, at.y};
+    if (!makeWindows(why)) return false;
     refresh_ = std::chrono::nanoseconds(RefreshNanoseconds());
     if (kind_ != GdiKind::Show) refresh_ = std::max(refresh_, std::chrono::nanoseconds(kSaverFrameNanoseconds));
     return true;

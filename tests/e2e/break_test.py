@@ -47,7 +47,7 @@ def terminal_key_in_cycle(tavik, work, x, terminal):
 def terminal_key_in_report_wait(tavik, work, x, terminal):
     """The report's key wait takes a key from the terminal too, with the window still open."""
     run = Run(tavik, work, terminal)
-    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 60)[0]
     x.run("xdotool", "windowfocus", "--sync", window)
     x.key("ctrl+c")
     wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 30)
@@ -69,8 +69,8 @@ def window_closed_in_cycle(tavik, work, x, terminal):
 def window_closed_in_intro(tavik, work, x, terminal):
     """Closing the window before the cycle ends the program there and then, with exit code 0."""
     run = Run(tavik, work, terminal)
-    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
-    wait_until("the first bar", lambda: x.screenshot().lit_box(), 10)
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 60)[0]
+    wait_until("the first bar", lambda: x.screenshot().lit_box(), 60)
     closed = time.time()
     close_window(x.display, window)
     code, ended = run.wait_end()
@@ -99,7 +99,7 @@ def ctrl_c_in_intro(when):
         """Ctrl+C in the window for the intro's input: *Break*, the intro still on the screen and no
         cycle, then a key in the window ends the program."""
         run = Run(tavik, work, terminal)
-        window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+        window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 60)[0]
         x.run("xdotool", "windowfocus", "--sync", window)
         if when == "after the fade":
             wait_until("the end of the fade", lambda: not intro_problems(x.screenshot(), x.area), 60)

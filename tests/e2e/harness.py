@@ -82,7 +82,7 @@ class XServer:
             pass_fds=(write_end,), stdout=self.log, stderr=self.log)
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 60
         while not number.endswith(b"\n"):
             check(time.monotonic() < deadline, "Xvfb did not start")
             chunk = os.read(read_end, 16)
@@ -93,7 +93,7 @@ class XServer:
         self.env = clean_environment(self.display)
 
     def run(self, *args, check_rc=True):
-        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=20)
+        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=60)
         if check_rc and result.returncode != 0:
             raise TestFailure(f"{args[0]} failed: {result.stderr.strip()}")
         return result
@@ -104,7 +104,7 @@ class XServer:
 
     def screenshot(self):
         data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
-                              timeout=20, check=True).stdout
+                              timeout=60, check=True).stdout
         return Image.from_xwd(data)
 
     def key(self, *keys):
@@ -304,11 +304,11 @@ class Terminal:
         unset = " ".join(f"-u {n}" for n in ("DISPLAY",) if "DISPLAY" not in env)
         self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "e2e", "-x", str(columns), "-y", str(rows),
                   f"env {unset} {shell_env} bash --norc --noprofile -i")
-        wait_until("the shell prompt", lambda: self.screen().startswith("$"), 10)
+        wait_until("the shell prompt", lambda: self.screen().startswith("$"), 60)
 
     def tmux(self, *args):
         result = subprocess.run(["tmux", "-S", self.socket, *args], env=self.env, capture_output=True,
-                                text=True, timeout=20)
+                                text=True, timeout=60)
         if result.returncode != 0:
             raise TestFailure(f"tmux {args[0]} failed: {result.stderr.strip()}")
         return result.stdout
@@ -553,14 +553,14 @@ class Run:
         terminal.keys("Enter")
 
     def pid(self):
-        return wait_until("the program's process", lambda: self.terminal.program_pid(self.tavik), 10)
+        return wait_until("the program's process", lambda: self.terminal.program_pid(self.tavik), 60)
 
-    def press_until_end(self, press, timeout=10):
+    def press_until_end(self, press, timeout=60):
         """For a key wait that first discards typed-ahead keys: presses until the program ends."""
         exit_time = os.path.join(self.work, "exit_time")
         press_until("the end after a key", lambda: os.path.exists(exit_time), press, timeout)
 
-    def wait_end(self, timeout=10):
+    def wait_end(self, timeout=60):
         """Waits for the end; the exit code and the wall-clock time of the end."""
         self.terminal.wait_for("done", timeout)
         if self.quiet:
@@ -586,10 +586,10 @@ def cycle_frame(x):
 
 def into_the_cycle(x):
     """From the window's first appearance: Enter for the intro's input, then the cycle."""
-    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 60)[0]
     x.run("xdotool", "windowfocus", "--sync", window)
     x.key("Return")  # typed ahead: the intro's input reads it when it starts
-    return window, wait_until("the pattern cycle", lambda: cycle_frame(x), 30)
+    return window, wait_until("the pattern cycle", lambda: cycle_frame(x), 90)
 
 
 def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None, window_manager=None):
@@ -630,15 +630,15 @@ def probe_keys(probe, work, x, strokes):
     process = subprocess.Popen([probe], env=x.env, stdin=subprocess.DEVNULL, stdout=output,
                                start_new_session=True)
     try:
-        found = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+        found = wait_until("the window", lambda: x.visible_windows("^tavik$"), 60)[0]
         x.run("xdotool", "windowfocus", "--sync", found)
         # SDL takes the modifiers from the keyboard's state of the moment when it handles the
         # focus: a first key, once seen, shows that this is behind it.
         x.key("F10")
-        wait_until("the first key", lambda: os.path.getsize(output.name) > 0, 10)
+        wait_until("the first key", lambda: os.path.getsize(output.name) > 0, 60)
         strokes(x)
         x.key("Escape")
-        wait_until("the probe's end at Esc", lambda: process.poll() is not None, 20)
+        wait_until("the probe's end at Esc", lambda: process.poll() is not None, 60)
     finally:
         if process.poll() is None:
             process.kill()

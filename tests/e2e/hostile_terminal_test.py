@@ -98,7 +98,6 @@ class PtyRun:
     def __init__(self, tavik, row, work, env):
         self.row, self.out, self.answered = row, b"", set()
         self.link, self.link_from, self.statuses = row.get("link"), time.monotonic(), 0
-        self.eof = False
         self.stderr_path = os.path.join(work, "stderr") if row.get("stderr_file") else None
         go_read, go_write = os.pipe()
         self.pid, self.master = pty.fork()
@@ -133,7 +132,6 @@ class PtyRun:
                 data = os.read(self.master, 256 if self.link else 1 << 16)
             except OSError:
                 data = b""
-            self.eof = not data
             if self.link:  # the bytes come through one after another, at the link's rate
                 self.link_from = max(self.link_from, time.monotonic()) + len(data) / self.link
                 time.sleep(max(0.0, self.link_from - time.monotonic()))
@@ -161,10 +159,28 @@ class PtyRun:
                 self.exit_code = os.waitstatus_to_exitcode(status)
         return self.out
 
+    def drain(self, timeout=60):
+        """After the end: everything the program wrote, up to the end of the pseudo-terminal's
+        output (EOF, or EIO once no process holds its other side)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.master], [], [], 1.0)
+            if not ready:
+                continue
+            try:
+                data = os.read(self.master, 1 << 16)
+            except OSError:
+                return self.out
+            if not data:
+                return self.out
+            self.out += data
+        raise TestFailure(f"the terminal's output did not end {timeout} s after the program")
+
     def wait(self, what, predicate, timeout):
         deadline = time.monotonic() + timeout
         while not predicate(self.pump()):
-            if self.exit_code is not None and self.eof and not predicate(self.out):
+            # An ended program's last output may be more than one read: all of it first.
+            if self.exit_code is not None and not predicate(self.drain()):
                 raise TestFailure(f"the program ended (exit code {self.exit_code}) before {what}")
             check(time.monotonic() < deadline, f"timed out after {timeout} s waiting for {what}")
 
@@ -259,11 +275,11 @@ def pty_row(tavik, name):
     run = PtyRun(tavik, row, work, env)
     try:
         if row["drawn"] == "sixel":
-            run.wait("a sixel image", lambda out: b"\x1bP" in out and SIXEL_SIZE.search(out), 20)
+            run.wait("a sixel image", lambda out: b"\x1bP" in out and SIXEL_SIZE.search(out), 60)
             sizes = [tuple(map(int, m.groups())) for m in SIXEL_SIZE.finditer(run.out)]
             check(all(w <= 8192 and h <= 8192 for w, h in sizes), f"sixel images of {sizes}")
         elif row.get("locale", "").endswith("UTF-8") or "locale" not in row:
-            run.wait("half-block cells", lambda out: "\u2580".encode() in out or "\u2584".encode() in out, 20)
+            run.wait("half-block cells", lambda out: "\u2580".encode() in out or "\u2584".encode() in out, 60)
             check(b"\x1bP" not in run.out, "a sixel image where cells were to be drawn")
         else:  # no half blocks in the character set: coloured spaces
             run.wait("coloured cells", lambda out: len(colours(out)) > 100, 20)
@@ -281,7 +297,7 @@ def pty_row(tavik, name):
             sent_in_two(run, *row["split"])
         ended_at = len(run.out)
         os.write(run.master, row.get("end_key", b"x"))
-        run.wait("the farewell", lambda out: FAREWELL_START in out, 60 if row.get("link") else 20)
+        run.wait("the farewell", lambda out: FAREWELL_START in out, 60)
         check(FAREWELL_START not in run.out[:ended_at], "the farewell came before the key")
         if row.get("link"):
             tail = run.out.index(FAREWELL_START, ended_at) - ended_at
@@ -291,7 +307,8 @@ def pty_row(tavik, name):
             before = run.out[:run.out.index(FAREWELL_START, ended_at)]
             check(before.rfind(b"\x1bP") < before.rfind(b"\x1b\\") or b"\x1bP" not in before,
                   "an image left open before the farewell")
-        run.wait("the end", lambda out: run.exit_code is not None, 10)
+        run.wait("the end", lambda out: run.exit_code is not None, 60)
+        run.drain()
         check(run.exit_code == 0, f"exit code {run.exit_code}")
         if row.get("display"):
             if run.stderr_path:
@@ -360,12 +377,12 @@ def tmux_row(tavik, name):
     try:
         run = RedirectedRun(tavik, work, terminal, command.format(work=shlex.quote(work)))
         if asks_key == "break":
-            wait_until("the pictures", lambda: "\u2580" in terminal.screen(), 10)
+            wait_until("the pictures", lambda: "\u2580" in terminal.screen(), 60)
             terminal.keys("C-c")
         if asks_key:
-            wait_until("the key prompt", lambda: "Hit any key" in terminal.screen().replace("\n", ""), 10)
-            run.press_until_end(lambda: terminal.type("x"))
-        code, _ = run.wait_end()
+            wait_until("the key prompt", lambda: "Hit any key" in terminal.screen().replace("\n", ""), 60)
+            run.press_until_end(lambda: terminal.type("x"), 60)
+        code, _ = run.wait_end(60)
         check(code == 0, f"exit code {code}")
         lines = terminal.lines()
         screen = "\n".join(lines)

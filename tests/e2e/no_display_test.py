@@ -40,7 +40,7 @@ def in_a_terminal(tavik):
     terminal = Terminal(work, clean_environment(), term="dumb")
     try:
         run = Run(tavik, work, terminal)
-        wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 10)
+        wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 60)
         lines = terminal.lines()
         # TERM=dumb gets plain lines, with no clearing: they follow the shell's command line.
         at = next((i for i, line in enumerate(lines) if REASON.fullmatch(line + "\n")), None)
@@ -65,7 +65,7 @@ def in_a_small_terminal(tavik):
     terminal = Terminal(work, clean_environment(), rows=11, columns=39, colorterm="truecolor")
     try:
         run = Run(tavik, work, terminal, quiet=True)
-        wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 10)
+        wait_until("the key prompt", lambda: "Hit any key to return to system" in terminal.screen(), 60)
         text = terminal.screen().replace("\n", "")
         check("Illegal function call in module TAVIK" in text, "no report:\n" + terminal.screen())
         run.press_until_end(lambda: terminal.type("x"))

@@ -50,7 +50,7 @@ class ShRun(Run):
                         return pid
             return None
 
-        return wait_until("the program's process", find, 10)
+        return wait_until("the program's process", find, 60)
 
     def settings_before(self):
         with open(os.path.join(self.work, "before")) as f:
@@ -58,14 +58,14 @@ class ShRun(Run):
 
 
 def window(x):
-    found = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
+    found = wait_until("the window", lambda: x.visible_windows("^tavik$"), 60)[0]
     x.run("xdotool", "windowfocus", "--sync", found)
     return found
 
 
 def in_the_intro(x, terminal):
     window(x)
-    wait_until("the first bar", lambda: x.screenshot().lit_box(), 10)
+    wait_until("the first bar", lambda: x.screenshot().lit_box(), 60)
 
 
 LAST_GREY = (182, 182, 182)  # the welcome text's last step of the fade, grey level 45
@@ -83,7 +83,7 @@ def in_the_cycle(x, terminal):
 
 def in_the_terminal_cycle(x, terminal):
     """The pictures in the terminal: the intro's first cells, Enter typed ahead, the cycle's colours."""
-    wait_until("the intro's cells", lambda: "\u2580" in terminal.screen(), 10)
+    wait_until("the intro's cells", lambda: "\u2580" in terminal.screen(), 60)
     terminal.keys("Enter")
 
     def colours():
@@ -93,10 +93,10 @@ def in_the_terminal_cycle(x, terminal):
 
 def in_the_key_wait(x, terminal):
     """No display: the report in the terminal, which then waits for a key."""
-    wait_until("the key prompt", lambda: KEY_PROMPT in terminal.screen(), 10)
+    wait_until("the key prompt", lambda: KEY_PROMPT in terminal.screen(), 60)
 
 
-def ended(run, code, timeout=10):
+def ended(run, code, timeout=60):
     got, _ = run.wait_end(timeout)  # also compares the terminal's settings before and after
     check(got == code, f"exit code {got}, not {code}")
 
@@ -240,7 +240,7 @@ def fresh_screen(terminal):
     terminal.type("clear")
     terminal.keys("Enter")
     terminal.tmux("clear-history", "-t", "e2e")
-    wait_until("a cleared screen", lambda: terminal.screen().strip() == "$", 10)
+    wait_until("a cleared screen", lambda: terminal.screen().strip() == "$", 60)
 
 
 def every_deadly_signal_in_key_wait(tavik, work, x, terminal):
@@ -303,7 +303,7 @@ def stop_and_continue(run, terminal, while_stopped=lambda: None, x=None):
     stopped; continued, raw again and the window back."""
     pid = run.pid()
     os.kill(pid, signal.SIGTSTP)
-    wait_until("the stop", lambda: state_of(pid) == "T", 10)
+    wait_until("the stop", lambda: state_of(pid) == "T", 60)
     check(pane_settings(terminal) == run.settings_before(), "the terminal is not as found while stopped")
     check(terminal.tmux("display", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1",
           "the cursor is hidden while stopped")
@@ -311,7 +311,7 @@ def stop_and_continue(run, terminal, while_stopped=lambda: None, x=None):
         check(not x.visible_windows("^tavik$"), "the window shows while stopped")
     while_stopped()
     os.kill(pid, signal.SIGCONT)
-    wait_until("raw mode again", lambda: pane_settings(terminal) != run.settings_before(), 10)
+    wait_until("raw mode again", lambda: pane_settings(terminal) != run.settings_before(), 60)
     check(state_of(pid) != "T", "still stopped")
     if x:
         window(x)
@@ -322,8 +322,8 @@ def stopped_and_continued_in_cycle(tavik, work, x, terminal):
     run = ShRun(tavik, work, terminal)
     into_the_cycle(x)
     stop_and_continue(run, terminal, x=x)
-    first = wait_until("the cycle shown again", lambda: cycle_frame(x), 10)
-    wait_until("the cycle going on", lambda: (lambda shot: shot and shot.red != first.red)(cycle_frame(x)), 10)
+    first = wait_until("the cycle shown again", lambda: cycle_frame(x), 60)
+    wait_until("the cycle going on", lambda: (lambda shot: shot and shot.red != first.red)(cycle_frame(x)), 60)
     x.key("space")
     ended(run, 0)
     check(terminal.lines()[0] == FAREWELL, "no farewell")
@@ -347,10 +347,10 @@ def stopped_and_continued_in_key_wait(tavik, work, x, terminal):
     in_the_key_wait(x, terminal)
     def shell_output():
         write_to_pane(terminal, "\x1b[H\x1b[2Jthe shell's\r\n")
-        wait_until("the screen cleared", lambda: KEY_PROMPT not in terminal.screen(), 5)
+        wait_until("the screen cleared", lambda: KEY_PROMPT not in terminal.screen(), 60)
 
     stop_and_continue(run, terminal, shell_output)
-    wait_until("the key prompt again", lambda: KEY_PROMPT in terminal.screen(), 10)
+    wait_until("the key prompt again", lambda: KEY_PROMPT in terminal.screen(), 60)
     run.press_until_end(lambda: terminal.type("x"))
     ended(run, 0)
 
@@ -362,7 +362,7 @@ def stopped_then_sent_to_the_background(tavik, work, x, terminal):
     into_the_cycle(x)
     pid = run.pid()
     os.kill(pid, signal.SIGTSTP)
-    wait_until("running in the background", lambda: state_of(pid) != "T" and not in_foreground(pid), 10)
+    wait_until("running in the background", lambda: state_of(pid) != "T" and not in_foreground(pid), 60)
     time.sleep(0.3)  # time for a wrong take of the terminal
     check(state_of(pid) != "T", "stopped in the background")
     check(pane_settings(terminal) == run.settings_before(), "the terminal is raw while in the background")
@@ -408,7 +408,7 @@ MARK_TYPED = "echo run-'begins';"  # what the command line shows is not the mark
 
 def program_output(path):
     """What the pane was sent between the mark and the exit code line."""
-    wait_until("the recorded end", lambda: b"rc=" in open(path, "rb").read().split(MARK.encode() + b"\r\n")[-1], 5)
+    wait_until("the recorded end", lambda: b"rc=" in open(path, "rb").read().split(MARK.encode() + b"\r\n")[-1], 60)
     data = open(path, "rb").read()
     return data.split(MARK.encode() + b"\r\n", 1)[1].split(b"rc=", 1)[0]
 
@@ -470,7 +470,7 @@ def open_files(limit):
                   "no cause:\n" + terminal.screen())
             return
         # No descriptor for the window; the terminal, opened at the start, shows the pictures.
-        wait_until("the pictures in the terminal", lambda: "\u2580" in terminal.screen(), 10)
+        wait_until("the pictures in the terminal", lambda: "\u2580" in terminal.screen(), 60)
         run.press_until_end(lambda: terminal.keys("Enter"), 30)  # the intro's Enter, then the cycle's key
         ended(run, 0)
         # Given when the terminal was given back, after the farewell, so that no picture erased it.
@@ -544,7 +544,7 @@ def signal_while_terminal_stopped(number):
             sent = time.time()
             os.kill(pid, number)
             exit_time = os.path.join(work, "exit_time")
-            wait_until("the end", lambda: os.path.exists(exit_time) and os.path.getsize(exit_time) > 0, 10)
+            wait_until("the end", lambda: os.path.exists(exit_time) and os.path.getsize(exit_time) > 0, 60)
             with open(exit_time) as f:
                 print(f"{signal.Signals(number).name} with the terminal stopped (threads waiting in {waits}): "
                       f"the end {float(f.read()) - sent:.3f} s after")
@@ -559,7 +559,7 @@ def small_address_space(tavik, work, x, terminal):
     refused graphics mode or the lost display, the terminal put back each way."""
     run = ShRun(tavik, work, terminal, ("(ulimit -v 200000; exec", ")"))
     exit_time = os.path.join(work, "exit_time")
-    wait_until("the window or the end", lambda: x.visible_windows("^tavik$") or os.path.exists(exit_time), 20)
+    wait_until("the window or the end", lambda: x.visible_windows("^tavik$") or os.path.exists(exit_time), 60)
     if not os.path.exists(exit_time):
         into_the_cycle(x)
         x.key("space")

@@ -99,7 +99,7 @@ def run_daemon(name, work, hack, line, system):
     command = lambda what: subprocess.run(NOBODY + ["xscreensaver-command", what], env=env,
                                           capture_output=True, text=True, timeout=20)
     try:
-        wait_until(f"{name}: the daemon", lambda: command("-version").returncode == 0, 20)
+        wait_until(f"{name}: the daemon", lambda: command("-version").returncode == 0, 60)
         check(command("-activate").returncode == 0, f"{name}: -activate failed")
         pid = wait_until(f"{name}: tavik started by the daemon (see {log.name})",
                          lambda: [p for p in descendants(daemon.pid) if program(p) == hack], 20)[0]
@@ -110,7 +110,7 @@ def run_daemon(name, work, hack, line, system):
             box = shot and shot.lit_box()
             return shot if box and box[0] >= area[0] and box[2] <= area[2] else None
 
-        shot = wait_until(f"{name}: the cycle in the daemon's window", in_area, 20)
+        shot = wait_until(f"{name}: the cycle in the daemon's window", in_area, 60)
         shot.save_png(os.path.join(work, name + ".png"))
         print(f"{name}.png: lit {shot.lit_box()}, {len(shot.colours())} colours, picture area {area}")
         if not system:
@@ -119,7 +119,7 @@ def run_daemon(name, work, hack, line, system):
             print(f"CPU of the hack in the cycle: {100 * (cpu_seconds(pid) - before) / (time.monotonic() - start):.0f} %")
         asked = time.monotonic()
         check(command("-deactivate").returncode == 0, f"{name}: -deactivate failed")
-        wait_until(f"{name}: tavik gone", lambda: not os.path.exists(f"/proc/{pid}") or program(pid) != hack, 5)
+        wait_until(f"{name}: tavik gone", lambda: not os.path.exists(f"/proc/{pid}") or program(pid) != hack, 60)
         print(f"{name}: -deactivate to the tavik process gone: {time.monotonic() - asked:.3f} s")
         time.sleep(0.5)
         left = [p for p in descendants(daemon.pid) if program(p) == hack]

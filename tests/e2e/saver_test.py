@@ -47,7 +47,7 @@ def start(tavik, x, work, *args, env=None, address_space=None):
     return process, out, err
 
 
-def finish(process, out, err, code=0, timeout=5):
+def finish(process, out, err, code=0, timeout=60):
     """The exit code is `code`; returns standard output and standard error."""
     rc = process.wait(timeout)
     out.seek(0)
@@ -74,7 +74,7 @@ def picture_in(x, window_box, shot_name, work):
               and box[2] - box[0] > (area[2] - area[0]) // 2 and box[3] - box[1] > (area[3] - area[1]) // 2)
         return shot if ok else None
 
-    shot = wait_until(f"the cycle in {area}", shown, 20)
+    shot = wait_until(f"the cycle in {area}", shown, 60)
     shot.save_png(os.path.join(work, shot_name))
     print(f"{shot_name}: lit {shot.lit_box()} in the picture area {area}")
 

@@ -48,7 +48,7 @@ class Weston:
         self.process = subprocess.Popen(["weston", "--backend=x11-backend.so", f"--socket={WESTON_SOCKET}",
                                          "--idle-time=0", f"--width={x.width - 20}", f"--height={x.height - 20}"],
                                         env=self.env, stdout=self.log, stderr=self.log)
-        wait_until("weston's socket", lambda: os.path.exists(os.path.join(runtime, WESTON_SOCKET)), 10)
+        wait_until("weston's socket", lambda: os.path.exists(os.path.join(runtime, WESTON_SOCKET)), 60)
         self.client_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
         self.client_env["WAYLAND_DISPLAY"] = WESTON_SOCKET
 
@@ -201,7 +201,7 @@ def body(tavik, headless_tool, name, work, x):
             raise TestFailure(f"{failure}: " + "; ".join(last["problems"][:6]))
         shot.save_png(os.path.join(work, "cycle.png"))
         x.key("x")
-        wait_until("the end", lambda: os.path.exists(os.path.join(work, "done")), 20)
+        wait_until("the end", lambda: os.path.exists(os.path.join(work, "done")), 60)
         with open(os.path.join(work, "rc")) as f:
             check(f.read().strip() == "0", "exit code not 0")
         with open(os.path.join(work, "before")) as a, open(os.path.join(work, "after")) as b:

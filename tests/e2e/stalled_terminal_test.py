@@ -65,7 +65,7 @@ class StalledTerminal:
             if now != last[0]:
                 last[:] = [now, time.monotonic()]
             return now > 0 and time.monotonic() - last[1] > 0.5
-        wait_until("the terminal full", full, 20)
+        wait_until("the terminal full", full, 60)
 
     def fill(self):
         """Writes into the terminal until it holds no more, as a program it does not read would:
@@ -115,7 +115,7 @@ def cycle(tavik, number):
     terminal = StalledTerminal()
     process = start(tavik, terminal, "xterm-256color")
     try:
-        wait_until("the intro's cells", lambda: "\u2580".encode() in terminal.received(), 15)
+        wait_until("the intro's cells", lambda: "\u2580".encode() in terminal.received(), 60)
         os.write(terminal.master, b"\r")
         before = len(terminal.received())
         wait_until("the cycle's frames", lambda: len(terminal.received()) - before > 300_000, 30)

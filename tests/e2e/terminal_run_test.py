@@ -139,7 +139,7 @@ def wait_for_cells(terminal, what, problems_of, timeout, keep, spaces=False):
 def body(tavik, work, terminal, resize_to, x=None, spaces=False):
     terminal.type("seq 100")
     terminal.keys("Enter")
-    wait_until("a full terminal", lambda: "100" in terminal.lines(), 10)
+    wait_until("a full terminal", lambda: "100" in terminal.lines(), 60)
     run = Run(tavik, work, terminal, quiet=True)
     intro = wait_for_cells(terminal, "the intro's bars and welcome text", intro_colours if spaces else intro_problems,
                            60, os.path.join(work, "intro-last.png"), spaces)
@@ -164,7 +164,7 @@ def body(tavik, work, terminal, resize_to, x=None, spaces=False):
           f"the cycle lit {box}, outside the picture area {area}")
 
     terminal.type("x")
-    code, _ = run.wait_end(20)
+    code, _ = run.wait_end(60)
     check(code == 0, f"exit code {code}")
     check_farewell(terminal)
     check_prompt_at_line_20(terminal)

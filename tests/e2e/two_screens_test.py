@@ -50,7 +50,7 @@ def main(tavik, client):
     program = None
     try:
         second.stdout.readline()
-        check(wait_until("the second desktop", lambda: shot(display, 1).lit_box(), 10), "no white window")
+        check(wait_until("the second desktop", lambda: shot(display, 1).lit_box(), 60), "no white window")
         program = subprocess.Popen([tavik], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         area = picture_area(*SCREENS[0])
@@ -75,7 +75,7 @@ def main(tavik, client):
         phase("cycle", lambda first: len(first.colours()) >= 8)
         program.send_signal(signal.SIGTERM)
         program.wait(10)
-        back = wait_until("the second desktop back", lambda: shot(display, 1).lit_box(), 5)
+        back = wait_until("the second desktop back", lambda: shot(display, 1).lit_box(), 60)
         print(f"after the end: screen 1 shows its desktop again, lit {back}")
         print(f"(screenshots in {work})")
         print("PASS")

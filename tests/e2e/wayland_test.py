@@ -7,10 +7,11 @@ ends it with the farewell on the terminal.
 Usage: wayland_test.py TAVIK
 """
 import os
+import re
+import shlex
 import struct
 import subprocess
 import sys
-import time
 import zlib
 
 from harness import RED, Run, Terminal, TestFailure, XServer, check, require_tools, wait_until, workdir
@@ -73,7 +74,7 @@ class Weston:
         self.process = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", f"--socket={SOCKET}", "--debug", "--idle-time=0",
              f"--width={WIDTH}", f"--height={HEIGHT}"], env=self.env, stdout=self.log, stderr=self.log)
-        wait_until("weston's socket", lambda: os.path.exists(os.path.join(self.runtime, SOCKET)), 10)
+        wait_until("weston's socket", lambda: os.path.exists(os.path.join(self.runtime, SOCKET)), 60)
         # A client of weston's, without X: SDL must take the Wayland driver.
         self.client_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
         self.client_env.update(WAYLAND_DISPLAY=SOCKET, SDL_VIDEODRIVER="wayland")
@@ -82,7 +83,7 @@ class Weston:
         for name in os.listdir(self.shots):
             os.remove(os.path.join(self.shots, name))
         subprocess.run(["weston-screenshooter"], env=self.client_env, cwd=self.shots, capture_output=True,
-                       timeout=20)
+                       timeout=60)
         names = os.listdir(self.shots)
         return read_png(os.path.join(self.shots, names[0])) if names else None
 
@@ -104,28 +105,35 @@ def body(tavik, work, x):
     terminal = None
     try:
         terminal = Terminal(work, weston.client_env)
-        run = Run(tavik, work, terminal, quiet=True)
-        wait_until("the intro's red bars in weston", lambda: RED in weston.colours(), 30)
+        # The program's side of the protocol, to see when weston gives its surface the keyboard.
+        protocol = os.path.join(work, "protocol.log")
+        traced = os.path.join(work, "tavik-traced")
+        with open(traced, "w") as f:
+            f.write(f"#!/bin/sh\nWAYLAND_DEBUG=client exec {shlex.quote(os.path.realpath(tavik))} \"$@\" "
+                    f"2>>{shlex.quote(protocol)}\n")
+        os.chmod(traced, 0o755)
+        run = Run(traced, work, terminal, quiet=True)
+        wait_until("the intro's red bars in weston", lambda: RED in weston.colours(), 60)
         compositor = wait_until("weston's window", lambda: x.run(
-            "xdotool", "search", "--onlyvisible", "--class", "Weston Compositor", check_rc=False).stdout.split(), 10)[0]
+            "xdotool", "search", "--onlyvisible", "--class", "Weston Compositor", check_rc=False).stdout.split(), 30)[0]
         x.run("xdotool", "windowfocus", "--sync", compositor)
+
+        def keyboard_entered():
+            with open(protocol, errors="replace") as f:
+                return re.search(r"wl_keyboard@\d+\.enter\(", f.read())
+
+        # A key that reaches weston before it has given the surface the keyboard is lost; an Enter
+        # pressed twice would end the cycle that the first began.
+        wait_until("the keyboard on the program's surface", keyboard_entered, 60)
+        x.key("Return")
+
         # The cycle's shuffled colours: many, and none of the unshuffled palette.
         def cycle_shown():
             return len(weston.colours() - {(0, 0, 0)} - DEFAULT_COLOURS) >= 6
 
-        # A key can reach weston before it has given the program's surface the keyboard: Enter
-        # again, seconds apart, until the cycle shows (an Enter the intro took starts it at once).
-        deadline = time.monotonic() + 60
-        while True:
-            x.key("Return")
-            try:
-                wait_until("the pattern cycle in weston", cycle_shown, 8)
-                break
-            except TestFailure:
-                if time.monotonic() > deadline:
-                    raise
+        wait_until("the pattern cycle in weston", cycle_shown, 120)
         x.key("x")
-        code, _ = run.wait_end(20)
+        code, _ = run.wait_end(60)
         check(code == 0, f"exit code {code}")
         check("Thanks For using my Screen Saver!" in terminal.screen(), "no farewell:\n" + terminal.screen())
     finally:

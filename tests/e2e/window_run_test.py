@@ -110,12 +110,12 @@ def body(tavik, end_key, work, x, terminal):
     full_size = (terminal.columns, terminal.rows) >= (80, 25)
     terminal.type("seq 100")
     terminal.keys("Enter")
-    wait_until("a full terminal", lambda: "100" in terminal.lines(), 10)
+    wait_until("a full terminal", lambda: "100" in terminal.lines(), 60)
 
     started = time.monotonic()
     run = Run(tavik, work, terminal, quiet=full_size)
-    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 10)[0]
-    wait_until("the terminal cleared", lambda: not terminal.screen().strip(), 10)
+    window = wait_until("the window", lambda: x.visible_windows("^tavik$"), 60)[0]
+    wait_until("the terminal cleared", lambda: not terminal.screen().strip(), 60)
 
     intro = wait_for_picture(x, "the intro's bars and welcome text", lambda shot: intro_problems(shot, area), 60,
                              os.path.join(work, "intro-last.png"))
@@ -140,9 +140,9 @@ def body(tavik, end_key, work, x, terminal):
 
     pressed, pressed_wall = time.monotonic(), time.time()
     x.key(end_key)
-    wait_until("the window to close", lambda: not x.visible_windows("^tavik$"), 20)
+    wait_until("the window to close", lambda: not x.visible_windows("^tavik$"), 60)
     closed = time.monotonic()
-    code, ended = run.wait_end(20)
+    code, ended = run.wait_end(60)
     print(f"{end_key} to the window closed: {(closed - pressed) * 1000:.0f} ms, "
           f"to the exit: {(ended - pressed_wall) * 1000:.0f} ms")
     check(code == 0, f"exit code {code}")

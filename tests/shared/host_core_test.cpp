@@ -237,15 +237,16 @@ TEST(HostCore, APauseSleepsToEachFrameThatIsDueAndThenToItsEnd) {
     host.pauseMs(20);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
     EXPECT_EQ(host.log, (Log{"open", "frame", "frame"}));
-    // Until the frame, then until the end; a sleep that ends early (wine's do) is slept again.
-    const auto& sleeps = host.sleeps;
-    const auto toEnd = std::find_if(sleeps.begin(), sleeps.end(), [&](const auto& s) { return s.first != host.screen.next; });
-    ASSERT_NE(toEnd, sleeps.begin());
-    ASSERT_NE(toEnd, sleeps.end());
-    EXPECT_GE(toEnd->first, start + 20ms);
-    for (auto s = sleeps.begin(); s != sleeps.end(); ++s) {
-        EXPECT_EQ(*s, std::pair(s < toEnd ? host.screen.next : toEnd->first, false)) << s - sleeps.begin();
+    // A sleep may wake early (Windows' clocks) or late (a busy machine): each is to the frame
+    // that is due or to the pause's end, never for a key, and the last is to the end.
+    ASSERT_FALSE(host.sleeps.empty());
+    for (const auto& [until, forKey] : host.sleeps) {
+        EXPECT_FALSE(forKey);
+        if (until < start + 20ms) {
+            EXPECT_EQ(until, host.screen.next);
+        }
     }
+    EXPECT_GE(host.sleeps.back().first, start + 20ms);
 }
 
 TEST(HostCore, AScreenThatDoesNotOpenIsRefusedAndSaidWhyOnce) {

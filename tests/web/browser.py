@@ -114,7 +114,14 @@ class Browser:
     def open(self, url):
         self.events.clear()
         self.call("Page.navigate", url=url)
-        wait_until("the page's load", lambda: self.evaluate("document.readyState") == "complete", 20)
+
+        def loaded():
+            try:
+                return self.evaluate("document.readyState") == "complete"
+            except TestFailure:  # the old page's context gone, the new one's not there yet
+                return False
+
+        wait_until("the page's load", loaded, 60)
 
     def drain(self):
         """The events that came while nothing was asked."""

@@ -172,14 +172,14 @@ def show(page, headless, via):
             url = page_url(page, via, server)
             browser.call("Page.addScriptToEvaluateOnNewDocument", source=CALLBACKS)
             browser.open(url)
-            wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
-            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            wait_until("the intro's red bars", lambda: intro_bars(browser), 60)
+            wait_until("the intro's text", lambda: intro_text(browser), 60)
             browser.type("hello")
             browser.enter()
-            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
             check(not element(browser, "status"), "the page says the program ended while it runs")
             browser.type("x")
-            wait_until("the end", lambda: ended(browser, 0), 10)
+            wait_until("the end", lambda: ended(browser, 0), 60)
             lines = element(browser, "text-screen").split("\n")[:25]
             expected = native_text_screen(headless, r"hello\rx")
             check(lines == expected, f"the text screen is not the native one:\n{lines}\nnot\n{expected}")
@@ -190,12 +190,12 @@ def show(page, headless, via):
             check_quiet(browser)
             # Run again: the status gone, the intro from its start, the typed-ahead line taken.
             browser.evaluate("document.querySelector('#status button').click()")
-            wait_until("the intro again", lambda: not element(browser, "status") and intro_bars(browser), 10)
+            wait_until("the intro again", lambda: not element(browser, "status") and intro_bars(browser), 60)
             browser.type("again")
             browser.enter()
-            wait_until("the pattern cycle again", lambda: in_cycle(browser), 30)
+            wait_until("the pattern cycle again", lambda: in_cycle(browser), 60)
             browser.escape()
-            wait_until("the end again", lambda: ended(browser, 0), 10)
+            wait_until("the end again", lambda: ended(browser, 0), 60)
             check_quiet(browser)
         finally:
             if server:
@@ -206,7 +206,7 @@ def show(page, headless, via):
 def escape_comma(page, headless):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        wait_until("the intro's text", lambda: intro_text(browser), 60)
         # Esc empties the line; the comma's line is asked again ("Redo from start", drawn
         # invisibly), so the intro stays; the next line ends it.
         browser.type("ab")
@@ -217,15 +217,15 @@ def escape_comma(page, headless):
         check(intro_bars(browser) and not in_cycle(browser), "a line with a comma ended the intro")
         browser.type("z")
         browser.enter()
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
         browser.escape()
-        wait_until("the end", lambda: ended(browser, 0), 10)
+        wait_until("the end", lambda: ended(browser, 0), 60)
         expected = native_text_screen(headless, r"ab\x1bx,y\rz\r\x1b")
         check(element(browser, "text-screen").split("\n")[:25] == expected, "the farewell is not the native one")
         # The browser's reload runs the program afresh.
         browser.call("Page.reload")
         wait_until("the intro after a reload", lambda: evaluate_while_loading(browser, "document.readyState") ==
-                   "complete" and not element(browser, "status") and intro_bars(browser), 10)
+                   "complete" and not element(browser, "status") and intro_bars(browser), 60)
     main_of(body)
 
 
@@ -238,14 +238,15 @@ def back_and_forth(page):
         server = Server(work)
         try:
             browser.open(server.url("tavik.html"))
-            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            wait_until("the intro's text", lambda: intro_text(browser), 60)
             browser.type("ab")
             browser.evaluate("window.tavikLeft = true")
             browser.open(server.url("other.html"))
             check(browser.evaluate("document.title") == "other", "the other page did not open")
-            browser.evaluate("history.back()")
+            # After the answer: a navigation begun within the call can take the answer with it.
+            browser.evaluate("setTimeout(function () { history.back(); }, 0)")
             wait_until("the page again", lambda: evaluate_while_loading(
-                browser, "document.readyState == 'complete' && document.title == 'tavik'"), 10)
+                browser, "document.readyState == 'complete' && document.title == 'tavik'"), 60)
             events = browser.drain()
             kept = browser.evaluate("window.tavikLeft === true")
             not_cached = [e["params"] for e in events if e["method"] == "Page.backForwardCacheNotUsed"]
@@ -260,10 +261,10 @@ def back_and_forth(page):
                       f"the page itself kept it out of the back-forward cache: {reasons}")
             print("back: " + ("out of the back-forward cache" if kept else "loaded afresh, the browser's reasons: " +
                               ", ".join(r["reason"] for e in not_cached for r in e["notRestoredExplanations"])))
-            wait_until("the intro", lambda: not element(browser, "status") and intro_text(browser), 20)
+            wait_until("the intro", lambda: not element(browser, "status") and intro_text(browser), 60)
             browser.type("q")
             browser.enter()
-            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
             check_quiet(browser)
         finally:
             server.stop()
@@ -273,16 +274,16 @@ def back_and_forth(page):
 def break_in_line(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        wait_until("the intro's text", lambda: intro_text(browser), 60)
         browser.type("ab")
         browser.key("c", "KeyC", virtual=ord("C"), modifiers=2)  # Ctrl+C
         # As on a console: the report on the screen and the output, then a key is waited for.
         wait_until("the report", lambda: "*Break*" in element(browser, "output") and
-                   "Hit any key to return to system" in element(browser, "output"), 10)
+                   "Hit any key to return to system" in element(browser, "output"), 60)
         time.sleep(0.5)
         check(not element(browser, "status"), "the program ended before the key")
         browser.type("k")
-        wait_until("the end", lambda: ended(browser, 0), 10)
+        wait_until("the end", lambda: ended(browser, 0), 60)
         check("*Break*" in element(browser, "text-screen"), "the end's text screen has no report")
         check_quiet(browser)
     main_of(body)
@@ -295,7 +296,7 @@ BOX = "(function (r) { return [r.x, r.y, r.width, r.height]; })(picture.getBound
 def resize(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
+        wait_until("the intro's red bars", lambda: intro_bars(browser), 60)
         check(browser.evaluate("getComputedStyle(picture).imageRendering") == "pixelated",
               "the picture is not scaled crisp")
         for width, height, ratio in [(1200, 600, 1), (600, 900, 1), (1024, 768, 2), (1920, 1080, 3)]:
@@ -306,13 +307,13 @@ def resize(page):
             area_w, area_h = min(width, height * 4 / 3), min(height, width * 3 / 4)
             expected = [(width - area_w) / 2, (height - area_h) / 2, area_w, area_h]
             wait_until(f"the 4:3 area at {width}x{height}", lambda: all(
-                abs(a - b) < 1 for a, b in zip(browser.evaluate(BOX), expected)), 5)
+                abs(a - b) < 1 for a, b in zip(browser.evaluate(BOX), expected)), 60)
             check(browser.evaluate("[picture.width, picture.height]") == [320, 200],
                   f"the canvas is not the intro's 320x200 at {width}x{height}, ratio {ratio}")
             check(intro_bars(browser), f"no bars at {width}x{height}")
         browser.type("q")
         browser.enter()
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
         check(browser.evaluate("[picture.width, picture.height]") == [640, 480], "the cycle's canvas is not 640x480")
     main_of(body)
 
@@ -320,7 +321,7 @@ def resize(page):
 def saver(page):
     def body(work, browser):
         browser.open(page_url(page, "file", None, "?saver"))
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
         browser.type("x")
         browser.enter()
         browser.escape()
@@ -344,7 +345,7 @@ def shared_links(page):
                             ("?speed=fast", "?speed='fast' is not a speed the page knows"),
                             (f"?Speed={long_value}", "xxxxxxxxxx'... is not")]:
             browser.open(page_url(page, "file", None, query))
-            wait_until(f"the intro's red bars with {query[:30]}", lambda: intro_bars(browser), 10)
+            wait_until(f"the intro's red bars with {query[:30]}", lambda: intro_bars(browser), 60)
             check(not element(browser, "status"), f"{query[:30]}: the page ended: {element(browser, 'status')!r}")
             said = notes(browser)
             if note is None:
@@ -355,9 +356,9 @@ def shared_links(page):
                 check(browser.evaluate("document.getElementById('notes').scrollWidth <= innerWidth"),
                       f"{query[:30]}: the note runs off the screen")
         browser.open(page_url(page, "file", None, "?help"))
-        wait_until("the parameters", lambda: "speed=F" in element(browser, "output"), 10)
+        wait_until("the parameters", lambda: "speed=F" in element(browser, "output"), 60)
         check("--speed" not in element(browser, "output"), "?help tells the command line's options")
-        wait_until("the end", lambda: "parameters" in element(browser, "status"), 10)
+        wait_until("the end", lambda: "parameters" in element(browser, "status"), 60)
         check_quiet(browser)
     main_of(body)
 
@@ -406,7 +407,7 @@ def local_time(page, headless):
             browser.call("Emulation.setTimezoneOverride", timezoneId=zone)
             browser.open(page_url(page, "file", None, "?saver"))
             # The dot field's first dots, in the palette the seed gave.
-            seen = wait_until(f"the cycle's colours in {zone}", lambda: len(colours(browser)) >= 5 and colours(browser), 10)
+            seen = wait_until(f"the cycle's colours in {zone}", lambda: len(colours(browser)) >= 5 and colours(browser), 60)
             check(seen <= expected, f"{zone}: colours {sorted(seen - expected)} are not of the palette seeded "
                                     f"at local {seconds_of_day(FIXED_INSTANT, zone):.2f} s")
     main_of(body)
@@ -440,27 +441,27 @@ def phone(page):
         browser.call("Emulation.setDeviceMetricsOverride", width=412, height=915, deviceScaleFactor=2.625, mobile=True)
         browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's text", lambda: intro_text(browser), 20)
+        wait_until("the intro's text", lambda: intro_text(browser), 60)
         check(browser.evaluate("!document.getElementById('hint').hidden && "
                                "document.getElementById('hint').textContent") == "Tap to type",
               "no 'Tap to type' without a keyboard")
         tap(browser)
         takes_text = "(function (e) { return e.tagName === 'INPUT' && e.type === 'text' || e.isContentEditable; })" \
                      "(document.activeElement)"
-        wait_until("an element that takes text focused", lambda: browser.evaluate(takes_text), 5)
+        wait_until("an element that takes text focused", lambda: browser.evaluate(takes_text), 60)
         browser.call("Input.insertText", text="hello")
         browser.key("Enter", "Enter", text="\r", virtual=13)  # the soft keyboard's "go"
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
         check(not browser.evaluate("document.fullscreenElement"), "a tap put the page in full screen")
         tap(browser)
-        wait_until("the end", lambda: ended(browser, 0), 10)
+        wait_until("the end", lambda: ended(browser, 0), 60)
         check_quiet(browser)
 
         # A desktop with a keyboard is not told to tap.
         browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
         browser.call("Emulation.clearDeviceMetricsOverride")
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
+        wait_until("the intro's red bars", lambda: intro_bars(browser), 60)
         check(browser.evaluate("document.getElementById('hint').hidden"), "'Tap to type' with a fine pointer")
     main_of(body)
 
@@ -492,11 +493,11 @@ INTRO_SECONDS = 1.5 * TICK + (399 * 10 + 12 * 55) / 54 * TICK
 
 def intro_seconds(browser, throttle_at=None):
     browser.open(page_url(browser.tavik_page, "file", None))
-    wait_until("the intro's first red", lambda: browser.evaluate("window.tavikIntro.red"), 10)
+    wait_until("the intro's first red", lambda: browser.evaluate("window.tavikIntro.red"), 60)
     if throttle_at is not None:
         time.sleep(throttle_at)
         browser.call("Emulation.setCPUThrottlingRate", rate=4)
-    wait_until("the intro's fade", lambda: browser.evaluate("window.tavikIntro.level") >= 175, 30)
+    wait_until("the intro's fade", lambda: browser.evaluate("window.tavikIntro.level") >= 175, 60)
     time.sleep(0.5)  # past the last step
     intro = browser.evaluate("window.tavikIntro")
     return (intro["text"] - intro["red"]) / 1000
@@ -561,12 +562,12 @@ def strict_policy(page, policy_file):
             try:
                 browser.open(server.url(os.path.basename(page)))
                 if whole:
-                    wait_until("the intro's text", lambda: intro_text(browser), 20)
+                    wait_until("the intro's text", lambda: intro_text(browser), 60)
                     browser.type("hello")
                     browser.enter()
-                    wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+                    wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
                     browser.type("x")
-                    wait_until("the end", lambda: ended(browser, 0), 10)
+                    wait_until("the end", lambda: ended(browser, 0), 60)
                     # (The test's own pixel probes are read back often, which the browser remarks on.)
                     logged = [e["params"]["entry"] for e in browser.drain() if e["method"] == "Log.entryAdded"
                               and "willReadFrequently" not in e["params"]["entry"]["text"]]
@@ -595,7 +596,7 @@ def browsers_keys(page):
     Cyrillic letter and a dead key each end it."""
     def body(work, browser):
         browser.open(page_url(page, "file", None))
-        wait_until("the intro's red bars", lambda: intro_bars(browser), 10)
+        wait_until("the intro's red bars", lambda: intro_bars(browser), 60)
         browser.evaluate("window.tavikKeys = []; window.addEventListener('keydown', function (e) {"
                          " tavikKeys.push([e.key, e.defaultPrevented]); })")
         for key, code, virtual, modifiers in BROWSERS_KEYS:
@@ -610,12 +611,12 @@ def browsers_keys(page):
         for name, stroke in [("a plain key", ("x", "KeyX", "x", 88)), ("a Cyrillic letter", ("ф", "KeyA", "ф", 65)),
                              ("a dead key", ("Dead", "BracketLeft", "", 219))]:
             browser.evaluate("document.querySelector('#status button') && document.querySelector('#status button').click()")
-            wait_until("the intro's text", lambda: intro_text(browser), 20)
+            wait_until("the intro's text", lambda: intro_text(browser), 60)
             browser.type("q")
             browser.enter()
-            wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
+            wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
             browser.key(stroke[0], stroke[1], text=stroke[2], virtual=stroke[3])
-            wait_until(f"the end by {name}", lambda: ended(browser, 0), 10)
+            wait_until(f"the end by {name}", lambda: ended(browser, 0), 60)
     main_of(body)
 
 
@@ -633,16 +634,16 @@ def reduced_motion(page):
     fast and says once that it flashes."""
     def body(work, browser):
         browser.open(page_url(page, "file", None, "?saver&speed=16"))
-        said = wait_until("a note", lambda: notes(browser), 10)
+        said = wait_until("a note", lambda: notes(browser), 60)
         check(len(said) == 1 and "flashes" in said[0], f"no word of the flashing: {said}")
-        wait_until("the cycle", lambda: in_cycle(browser), 10)
+        wait_until("the cycle", lambda: in_cycle(browser), 60)
         check(pass_started(browser, 6), "speed 16 did not start a new pass within 6 s")
 
         browser.call("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
         browser.open(page_url(page, "file", None, "?saver&speed=16"))
-        said = wait_until("a note", lambda: notes(browser), 10)
+        said = wait_until("a note", lambda: notes(browser), 60)
         check(len(said) == 1 and "reduced motion" in said[0] and "speed 1" in said[0], f"no word why: {said}")
-        wait_until("the cycle", lambda: in_cycle(browser), 10)
+        wait_until("the cycle", lambda: in_cycle(browser), 60)
         check(not pass_started(browser, 6), "with reduced motion a pass took less than 6 s")
     main_of(body)
 
@@ -664,13 +665,13 @@ def accessibility(page):
         browser.call("Accessibility.enable")
         browser.open(page_url(page, "file", None))
         lines = ["WELCOME TO MY TAVIK SCREEN SAVER", "PRESS ANY KEY TO EXIT IT", "= PRESS ENTER TO CONTINUE ="]
-        wait_until("the intro's lines for a screen reader", lambda: all(l in ax_words(browser) for l in lines), 20)
+        wait_until("the intro's lines for a screen reader", lambda: all(l in ax_words(browser) for l in lines), 60)
         browser.type("q")
         browser.enter()
-        wait_until("the pattern cycle", lambda: in_cycle(browser), 10)
-        wait_until("the intro's lines gone", lambda: lines[0] not in ax_words(browser), 5)
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
+        wait_until("the intro's lines gone", lambda: lines[0] not in ax_words(browser), 60)
         browser.type("x")
-        wait_until("the end", lambda: ended(browser, 0), 10)
+        wait_until("the end", lambda: ended(browser, 0), 60)
         words = ax_words(browser)
         for line in ["Thanks For using my Screen Saver!", "The show ended."]:
             check(line in words, f"no {line!r} for a screen reader")

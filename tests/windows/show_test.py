@@ -87,8 +87,9 @@ def break_in_input(work, x, w, terminal, exe, *_):
     wait_until("the report's key wait", lambda: KEY_PROMPT in terminal.screen(), 20)
     screen = terminal.screen()
     check("*Break*" in screen or "*Break*" in screen.replace("\n", ""), "no *Break*:\n" + screen)
-    time.sleep(1)  # keys typed during the report's short pause are discarded
-    terminal.keys("Space")
+    # Keys typed during the report's short pause are discarded: Space until the end.
+    harness.press_until("the end after a key", lambda: re.search(r"^rc=\d+", terminal.screen(), re.M),
+                        lambda: terminal.keys("Space"), 60)
     code = exit_code(terminal)
     check(code == 0, f"exit code {code}")
 
