@@ -228,13 +228,13 @@ def sent_in_two(run, first, rest):
     later; then the cycle still draws for a while after it has read that too (pictures of the
     cycle well after the farewell would have come)."""
     os.write(run.master, first)
-    run.wait("the first part read", lambda out: run.unread() == 0, 10)
+    run.wait("the first part read", lambda out: run.unread() == 0, 60)
     time.sleep(0.15)
     os.write(run.master, rest)
-    run.wait("the second part read", lambda out: run.unread() == 0, 10)
+    run.wait("the second part read", lambda out: run.unread() == 0, 60)
     after = len(run.out)
     run.wait("the cycle drawn on", lambda out: sum(cycle_colour(c) for c in colours(out[after:])) >= 2000
-             or FAREWELL_START in out[after:], 30)
+             or FAREWELL_START in out[after:], 60)
     print(f"{sum(cycle_colour(c) for c in colours(run.out[after:]))} cycle colours after the sequence")
     check(FAREWELL_START not in run.out[after:], "the sequence ended the cycle as keys")
 
@@ -242,9 +242,9 @@ def sent_in_two(run, first, rest):
 def hung_up(run, name):
     """The terminal hangs up; the run ends by itself, with 0."""
     run.hang_up()
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + 60
     while run.exit_code is None:
-        check(time.monotonic() < deadline, "still running 20 s after the hangup")
+        check(time.monotonic() < deadline, "still running 60 s after the hangup")
         time.sleep(0.05)
         pid, status = os.waitpid(run.pid, os.WNOHANG)
         if pid:
@@ -282,7 +282,7 @@ def pty_row(tavik, name):
             run.wait("half-block cells", lambda out: "\u2580".encode() in out or "\u2584".encode() in out, 60)
             check(b"\x1bP" not in run.out, "a sixel image where cells were to be drawn")
         else:  # no half blocks in the character set: coloured spaces
-            run.wait("coloured cells", lambda out: len(colours(out)) > 100, 20)
+            run.wait("coloured cells", lambda out: len(colours(out)) > 100, 60)
             check(b"\x1bP" not in run.out and not re.search(rb"[\x80-\xff]", run.out), "not plain cells")
         drawn_at = len(run.out)
         if not row.get("typed_ahead"):

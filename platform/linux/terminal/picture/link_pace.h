@@ -1,12 +1,14 @@
 // How fast the terminal takes what is written to it, told by its own answers: after a picture
 // (or the part of one outside an image) the status query (CSI 5 n) is written, and its answer
-// comes once the terminal has read everything before it. What may be written is what it will
-// read within kAhead at the rate those answers show, so that the terminal never holds much
-// more than that: a key's end does not wait for a picture a slow link still carries, and a slow
-// link gets fewer pictures, not later ones. Inside an image, where no query can go, the rate
-// alone paces the writing. A terminal that does not answer the first query within kNoAnswer is
-// not paced, nor is one that answers kQuickAnswers times in a row within kQuick: it takes all,
-// and no answer is left to come after the run has given the terminal back.
+// comes once the terminal has read everything before it. What may be written ahead of the last
+// answer is a window that doubles while answers come within kAhead of their query and halves
+// while they take more than twice that, so that the terminal never holds much more than it reads
+// in kAhead: a key's end does not wait for a picture a slow link still carries, and a slow link
+// gets fewer pictures, not later ones. Inside an image, where no query can go, the rate that the
+// window stands for paces the writing. A terminal that does not answer the first query within kNoAnswer is
+// not paced, nor is one that answers kQuickAnswers times in a row within kAtOnce, or within
+// kQuick for kQuickBytes or more: it takes all, and no answer is left to come after the run
+// has given it back.
 #pragma once
 
 #include <cstddef>
@@ -24,13 +26,14 @@ inline constexpr std::string_view kStatusQuery = "\x1b[5n";
 
 class LinkPace {
 public:
-    static constexpr auto kAhead = std::chrono::milliseconds(250);
+    static constexpr auto kAhead = std::chrono::milliseconds(150);
     static constexpr auto kNoAnswer = std::chrono::seconds(1);
-    static constexpr std::size_t kLeast = 128, kFirst = 8192;
-    static constexpr auto kQuick = std::chrono::milliseconds(10);
+    static constexpr std::size_t kLeast = 256, kFirst = 8192, kMost = 4 << 20;
+    static constexpr auto kQuick = std::chrono::milliseconds(50), kAtOnce = std::chrono::milliseconds(10);
+    static constexpr std::size_t kQuickBytes = 1024;  // read in kQuick: 20 KB a second at least
     static constexpr int kQuickAnswers = 3;
 
-    void wrote(std::size_t bytes, SteadyTime now);
+    void wrote(std::size_t bytes);
     // The status query was written after what was written so far.
     void asked(SteadyTime now);
     // Answers came: `total` since the start.
@@ -41,23 +44,19 @@ public:
     std::chrono::milliseconds untilRoom() const;
     // Whether the answers pace the writing (not known yet counts as yes).
     bool paced(SteadyTime now);
-    // Bytes a second, as measured; 0 until the first answer.
-    double rate() const { return rate_; }
+    std::size_t window() const { return window_; }
 
 private:
-    std::size_t window() const;
+    double rate() const;  // bytes a second that the window stands for
 
     struct Asked {
         std::uint64_t upTo;    // bytes written before the query
-        SteadyTime at;         // when the first of the bytes since the query before was written
         SteadyTime askedAt;
     };
     std::deque<Asked> asked_;
     std::uint64_t written_ = 0, read_ = 0;  // bytes written, and taken by the terminal as its answers tell
     std::uint64_t answers_ = 0;
-    SteadyTime firstSince_{};    // the first write since the last query
-    bool writing_ = false;       // bytes written since the last query
-    double rate_ = 0;
+    std::size_t window_ = kFirst;
     bool everAnswered_ = false, unanswered_ = false, quick_ = false;
     int quickInARow_ = 0;
     SteadyTime firstAsked_{};

@@ -171,7 +171,7 @@ void TerminalPresenter::send() {
             blocked_ = true;
             return;
         }
-        pace_.wrote(n, now);
+        pace_.wrote(n);
         sent_ += n;
         if (!insideImage(sent_) && pace_.paced(now)) {
             write(std::string(kStatusQuery));
