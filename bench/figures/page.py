@@ -4,7 +4,7 @@ all the page's processes waiting for the line, in the cycle and after the end, t
 pictures a second, CPU and memory at 1920x1080 with one and two device pixels a pixel, and paced
 passes of ?saver.
 
-Usage: page.py PAGE
+Usage: page.py PAGE [BEFORE]   (BEFORE: another build of the page, its cycle measured beside)
 """
 import gzip
 import os
@@ -35,12 +35,16 @@ def cpu_share(browser, seconds):
     return (browser.cpu_seconds() - before) / (time.monotonic() - at)
 
 
-# Counts the pictures the page draws on its canvas (one put a display frame at most).
+# Counts the pictures the page draws on its canvas: the puts of one turn of the page are one.
 PICTURES = """(function () {
   window.tavikPictures = 0;
-  var put = CanvasRenderingContext2D.prototype.putImageData;
+  var put = CanvasRenderingContext2D.prototype.putImageData, counted = false;
   CanvasRenderingContext2D.prototype.putImageData = function () {
-    if (this.canvas.id === "picture") window.tavikPictures++;
+    if (this.canvas.id === "picture" && !counted) {
+      counted = true;
+      window.tavikPictures++;
+      queueMicrotask(function () { counted = false; });
+    }
     return put.apply(this, arguments);
   };
 })();"""
@@ -58,25 +62,29 @@ def resident_kb(browser):
     return total
 
 
-def cycle_at(browser, page, ratio):
+def cycle_at(browser, page, ratio, which=""):
     """The cycle in a 1920x1080 viewport of `ratio` device pixels a pixel: pictures a second and
-    the CPU of the page's processes over 10 s, and their memory."""
+    the CPU of the page's processes over 10 s, and their memory. `which`: another page's, named
+    so (whose canvas this one's tests may not read)."""
     browser.call("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=ratio,
                  mobile=False)
     browser.open(page_url(page, "file", None, "?saver"))
-    wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
+    if which:
+        wait_until("the pictures", lambda: browser.evaluate("tavikPictures") > 10, 60)
+    else:
+        wait_until("the pattern cycle", lambda: in_cycle(browser), 60)
     time.sleep(1)
     pictures, at = browser.evaluate("tavikPictures"), time.monotonic()
     cpu = cpu_share(browser, 10)
     rate = (browser.evaluate("tavikPictures") - pictures) / (time.monotonic() - at)
-    note = f"1920x1080, device pixel ratio {ratio}"
+    note = f"{which}1920x1080, device pixel ratio {ratio}"
     report("pictures in the cycle", f"{rate:.0f}", "a second", note)
     report("CPU in the cycle", f"{cpu * 100:.1f}", "% of a core", note + ", all the page's processes, " +
            f"load average {os.getloadavg()[0]:.1f}")
     report("memory in the cycle", f"{resident_kb(browser) / 1024:.0f}", "MB", note + ", all the page's processes")
 
 
-def figures(page):
+def figures(page, before=None):
     def body(work, browser):
         with open(page, "rb") as f:
             data = f.read()
@@ -102,6 +110,8 @@ def figures(page):
         browser.call("Page.addScriptToEvaluateOnNewDocument", source=PICTURES)
         for ratio in (1, 2):
             cycle_at(browser, page, ratio)
+            if before:
+                cycle_at(browser, before, ratio, "before (TAVIK_BENCH_PAGE_BEFORE), ")
         browser.call("Emulation.clearDeviceMetricsOverride")
 
         browser.open(page_url(page, "file", None, "?saver"))
@@ -113,4 +123,4 @@ def figures(page):
 
 
 if __name__ == "__main__":
-    figures(sys.argv[1])
+    figures(*sys.argv[1:3])

@@ -1,15 +1,20 @@
 // What shows the graphics picture on one kind of screen (a window, a foreign window, a terminal,
 // a canvas): five calls, all on one thread, the one that made it. A host with threads runs it
-// under ScreenHandover on its main thread; a host of one thread calls it from the show's own
-// waits. Its events (keys, a close request) go to the KeyQueue it was made with.
+// under ScreenHandover on its main thread; a host of one thread under SameThreadScreen, on the
+// show's. Its events (keys, a close request) go to the KeyQueue it was made with.
 #pragma once
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "platform/shared/frame.h"
 
 namespace tavik::platform {
+
+// How a screen's reason for not opening starts when the display is there but its colours cannot
+// be drawn (8-bit PseudoColor): worth a line even where the window was not asked for.
+inline constexpr std::string_view kUndrawableColours = "the display's colours are ";
 
 struct ScreenSize {
     int width = 0, height = 0;  // in the screen's own units: pixels, or a terminal's cells

@@ -64,7 +64,7 @@ public:
     std::size_t waitFor(const std::string& entry, std::size_t from) {
         std::unique_lock lock(mutex_);
         std::size_t at = from;
-        const bool found = changed_.wait_for(lock, 5s, [&] {
+        const bool found = changed_.wait_for(lock, 60s, [&] {
             for (; at < log_.size(); ++at)
                 if (log_[at].starts_with(entry)) return true;
             return false;

@@ -4,10 +4,19 @@
 #include <vector>
 
 #include "machine/colour_level.h"
+#include "platform/linux/window/display_colours.h"
+#include "platform/shared/presenter.h"
 
 namespace tavik::platform {
 
 using namespace machine;
+
+namespace {
+
+// A rectangle in the clip of one request costs the X server little more than its pixels.
+constexpr long long kClippedRectangleCost = 256;
+
+}  // namespace
 
 bool SurfacePicture::take(SDL_Window* window, std::string& why) {
     window_ = window;
@@ -16,29 +25,39 @@ bool SurfacePicture::take(SDL_Window* window, std::string& why) {
         surface_ = nullptr;
         return false;
     }
-    surface_ = onWayland_ ? wayland_.surface() : SDL_GetWindowSurface(window);
+    onX11Shm_ = !onWayland_ && x11_.take(window);
+    // One request a picture whatever the rectangles: they may be many and tight.
+    scaler_.setRectangleCost(onX11Shm_ ? kClippedRectangleCost : PictureScaler::kRectangleCost);
+    surface_ = onWayland_ ? wayland_.surface() : onX11Shm_ ? x11_.surface() : SDL_GetWindowSurface(window);
     if (!surface_) {
         why = SDL_GetError();
+        // SDL's reason does not say that the display's colours are what it cannot draw.
+        if (const std::string colours = onWayland_ ? "" : UndrawableColours(); !colours.empty()) why = colours;
         return false;
     }
-    if (surface_->format->BytesPerPixel != 4) {
-        why = "the window's surface has " + std::to_string(surface_->format->BytesPerPixel) + " bytes a pixel, not 4";
+    const SDL_PixelFormat& format = *surface_->format;
+    if (format.BytesPerPixel != 4 && format.BytesPerPixel != 2) {
+        why = std::string(kUndrawableColours) + std::to_string(format.BitsPerPixel) + "-bit" +
+              (format.palette ? " PseudoColor" : "") + ": only TrueColor of 15 to 32 bits is drawn";
         surface_ = nullptr;
         return false;
     }
-    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
+    scaler_.setSurface(surface_->pixels, surface_->w, surface_->h, surface_->pitch, format.BytesPerPixel);
     whole_ = true;
     return true;
 }
 
 void SurfacePicture::drop() {
     wayland_.drop();
+    x11_.drop();
+    onX11Shm_ = false;
     window_ = nullptr;
     surface_ = nullptr;
 }
 
 void SurfacePicture::send(const std::vector<SDL_Rect>& rects) {
     if (onWayland_) return wayland_.send(rects);
+    if (onX11Shm_) return x11_.send(rects);
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
