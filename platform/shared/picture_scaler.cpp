@@ -19,9 +19,6 @@ void PictureScaler::setSurface(std::uint32_t* pixels, int width, int height, int
 
 namespace {
 
-// What one more rectangle sent costs, in surface pixels: a request the display answers, where
-// each pixel sent costs it little.
-constexpr long long kSendCost = 4096;
 
 // For each of `count` picture pixels and one more, the first of `span` area pixels that shows
 // it (or a later one's, when none does).
@@ -82,7 +79,7 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* befo
                 }
             }
         }
-        for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(kSendCost))) {
+        for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(rectangleCost_))) {
             const PixelRect r = toArea(part);
             if (r.w > 0 && r.h > 0) sent.push_back(r);
         }

@@ -18,6 +18,10 @@ class PictureScaler {
 public:
     // The surface is `width` x `height` pixels, rows `pitch` bytes apart. Forgets what it holds.
     void setSurface(std::uint32_t* pixels, int width, int height, int pitch);
+    // What a rectangle sent costs the display, in surface pixels: below it, neighbouring
+    // changes go in one rectangle. By default a request of its own, as SDL sends each.
+    static constexpr long long kRectangleCost = 4096;
+    void setRectangleCost(long long surfacePixels) { rectangleCost_ = surfacePixels; }
     // The next draw() redraws every row, as after the surface was cleared or exposed.
     void forget() { whole_ = true; }
     // Draws `frame`, each colour index through `colours`: only its damage where `before` is the
@@ -44,6 +48,7 @@ private:
     std::array<std::uint32_t, 256> drawnColours_{};
     bool whole_ = true;
     long long drawnPixels_ = 0;
+    long long rectangleCost_ = kRectangleCost;
     std::vector<int> firstColumn_;   // per picture column and one more: its first in the area
     std::vector<int> firstRow_;      // per picture row and one more: its first row in the area
 };

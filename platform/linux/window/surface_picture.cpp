@@ -9,6 +9,13 @@ namespace tavik::platform {
 
 using namespace machine;
 
+namespace {
+
+// A rectangle in the clip of one request costs the X server little more than its pixels.
+constexpr long long kClippedRectangleCost = 256;
+
+}  // namespace
+
 bool SurfacePicture::take(SDL_Window* window, std::string& why) {
     window_ = window;
     onWayland_ = WaylandBuffers::CanDraw(window);
@@ -16,7 +23,10 @@ bool SurfacePicture::take(SDL_Window* window, std::string& why) {
         surface_ = nullptr;
         return false;
     }
-    surface_ = onWayland_ ? wayland_.surface() : SDL_GetWindowSurface(window);
+    onX11Shm_ = !onWayland_ && x11_.take(window);
+    // One request a picture whatever the rectangles: they may be many and tight.
+    scaler_.setRectangleCost(onX11Shm_ ? kClippedRectangleCost : PictureScaler::kRectangleCost);
+    surface_ = onWayland_ ? wayland_.surface() : onX11Shm_ ? x11_.surface() : SDL_GetWindowSurface(window);
     if (!surface_) {
         why = SDL_GetError();
         return false;
@@ -33,12 +43,15 @@ bool SurfacePicture::take(SDL_Window* window, std::string& why) {
 
 void SurfacePicture::drop() {
     wayland_.drop();
+    x11_.drop();
+    onX11Shm_ = false;
     window_ = nullptr;
     surface_ = nullptr;
 }
 
 void SurfacePicture::send(const std::vector<SDL_Rect>& rects) {
     if (onWayland_) return wayland_.send(rects);
+    if (onX11Shm_) return x11_.send(rects);
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 

@@ -1,8 +1,8 @@
 // The graphics picture on an SDL window's own surface, in the 4:3 picture area with a black
-// border: scaled by nearest neighbour straight into the surface, and only the rows that changed
-// since the frame drawn last converted and sent to the display. No GL texture, no renderer: on
-// Wayland the surface is memory of the program's own, handed over in buffers of its own (see
-// wayland_buffers.h). Main thread only.
+// border: scaled by nearest neighbour straight into the surface, and only the frame's damage
+// converted and sent to the display. No GL texture, no renderer: on Wayland the surface is memory
+// of the program's own, handed over in buffers of its own (see wayland_buffers.h); on a local X
+// server, memory shared with it (x11_shm_picture.h). Main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/linux/window/wayland_buffers.h"
+#include "platform/linux/window/x11_shm_picture.h"
 #include "platform/shared/frame.h"
 #include "platform/shared/picture_scaler.h"
 
@@ -36,12 +37,15 @@ public:
     void redraw(const Frame* frame);
 
 private:
-    // The rectangles of the surface to the display: through SDL, or the Wayland buffers.
+    // The rectangles of the surface to the display: through SDL, the X server's shared memory,
+    // or the Wayland buffers.
     void send(const std::vector<SDL_Rect>& rects);
 
     SDL_Window* window_ = nullptr;
     WaylandBuffers wayland_;
     bool onWayland_ = false;
+    X11ShmPicture x11_;
+    bool onX11Shm_ = false;
     SDL_Surface* surface_ = nullptr;
     bool whole_ = true;  // the border too, and all of the window sent
     PictureScaler scaler_;
