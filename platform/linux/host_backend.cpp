@@ -245,7 +245,7 @@ private:
         if (!why.empty()) {
             if (FewerFreeDescriptorsThan(kScreenDescriptors)) {
                 why = CauseOf(EMFILE);
-            } else if (!settings_.windowAsked) {
+            } else if (!settings_.windowAsked && !why.starts_with(kUndrawableColours)) {
                 why.clear();
                 return true;
             }

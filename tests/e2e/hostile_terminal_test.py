@@ -64,6 +64,9 @@ PTY_ROWS = {
                           display=True),
     "no-display-99-stderr-file": dict(cell=None, attributes=VT220, drawn="cells",
                                       args=["--display-index", "99"], display=True, stderr_file=True),
+    # An 8-bit PseudoColor display: the window cannot be drawn, which one line says.
+    "display-8-bit": dict(cell=None, attributes=VT220, drawn="cells", display=8, stderr_file=True,
+                          line=b"tavik: cannot open the graphics window: the display's colours are 8-bit PseudoColor"),
     # The answer in the form of a terminal that says it is level 1 but draws sixel.
     "level-1-sixel": dict(cell=b"\x1b[6;16;8t", attributes=b"\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c", drawn="sixel"),
     # Letters the code page cannot show end the cycle as any other.
@@ -267,7 +270,7 @@ def colours(out):
 def pty_row(tavik, name):
     row = PTY_ROWS[name]
     work = workdir("hostile")
-    x = XServer(work) if row.get("display") else None
+    x = XServer(work, depth=24 if row.get("display") is True else row["display"]) if row.get("display") else None
     env = clean_environment(x.display if x else None)
     env.update(TERM="xterm-256color", COLORTERM="truecolor", LANG=row.get("locale", "C.UTF-8"))
     env.pop("LC_ALL", None)
@@ -314,7 +317,7 @@ def pty_row(tavik, name):
             if run.stderr_path:
                 with open(run.stderr_path, "rb") as f:
                     err = f.read()
-                check(err.count(b"\n") == 1 and err.startswith(NO_DISPLAY_99), f"standard error is {err!r}")
+                check(err.count(b"\n") == 1 and err.startswith(row.get("line", NO_DISPLAY_99)), f"standard error is {err!r}")
             else:
                 # On the terminal after its last erase, where the shell's prompt follows it.
                 after = run.out[run.out.rfind(b"\x1b[2J"):]
