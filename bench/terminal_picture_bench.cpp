@@ -204,7 +204,7 @@ Encode Sixel(platform::TerminalPixels terminal) {
         const machine::SteadyTime now{std::chrono::duration_cast<machine::SteadyTime::duration>(
             std::chrono::duration<double>(seconds + 1))};
         const auto [frame, before] = frames->take(video);
-        if (*waiting == 0) *waiting = picture->update(*frame, before, terminal).size();
+        if (*waiting == 0) *waiting = picture->update(*frame, before ? &frame->damage : nullptr, terminal).size();
         if (!budget->allows(*waiting, now)) return 0;
         budget->spent(*waiting);
         return std::exchange(*waiting, 0);

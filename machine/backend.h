@@ -68,6 +68,8 @@ public:
     // One line of redirected standard input, without its line end and cut to
     // kLongestInputLine bytes; nullopt at its end before a line is complete.
     virtual std::optional<std::string> readInputLine() = 0;
+    // Whether the last readInputLine() ended for a Ctrl+C typed meanwhile, not at the end.
+    virtual bool inputLineBroken() { return false; }
     virtual void writeOutput(std::string_view bytes) = 0;
     // The system's own handling of Ctrl+C / Ctrl+Break: off for the run, on again at its end.
     // The rest of the console as found is each host's own way out, for every end alike.

@@ -12,5 +12,8 @@ struct PcKey {
     friend bool operator==(PcKey, PcKey) = default;
 };
 inline constexpr PcKey kCtrlBreak{0, 0};
+// A character typed that the code page has not: a key to whatever polls for one, and, like any
+// extended key it does not know, a bell to the line input. No PC key has this scan code.
+inline constexpr PcKey kUnshownCharacter{0, 0xFF};
 
 }  // namespace tavik::machine

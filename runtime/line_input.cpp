@@ -159,6 +159,7 @@ private:
 
 std::string ReadRedirected(Site site) {
     std::optional<std::string> line = Machine().readInputLine();
+    if (!line && Machine().inputLineBroken()) detail::BreakProgram();
     if (!line) RefuseCall(kInputPastEnd, site);
     if (line->size() > kMaxLine) line->resize(kMaxLine);
     detail::TextDrawn(detail::PutText(*line, true));

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,7 +26,9 @@
 #include "platform/linux/process/write_all.h"
 #include "platform/linux/process/way_out.h"
 #include "platform/linux/terminal/terminal_device.h"
-#include "platform/linux/terminal/terminal_keys.h"
+#include "platform/linux/process/start_failure.h"
+#include "platform/linux/terminal/terminal_encoding.h"
+#include "platform/linux/terminal/terminal_key_reader.h"
 #include "platform/linux/terminal/terminal_text.h"
 #include "machine/host_clock.h"
 #include "platform/shared/screen_handover.h"
@@ -39,9 +43,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often the drawing calls look at the terminal's keys: at once for a person, and seldom
-// enough that a drawing call does not pay for a read.
-constexpr auto kTerminalReadInterval = 1ms;
 // With fewer free descriptors than this, a screen that does not open is taken to have failed
 // for want of them: an X connection, the graphics driver's devices and the libraries it loads.
 constexpr int kScreenDescriptors = 8;
@@ -62,6 +63,7 @@ public:
                                          : TerminalDevice::OpenControlling(
                                                ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
           text_(terminal_.get()) {
+        // What the run needs is made, and a crash's restore set, before the terminal is raw.
         handover_ = &adoptScreen(std::make_unique<ScreenHandover>(makeScreen(keys_, terminal_.get())));
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);
         stderrOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDERR_FILENO);
@@ -72,21 +74,32 @@ public:
         // its keys give the intro's line, and the text screen is drawn in it. Input given in a
         // file or a pipe stays the intro's line, with a terminal or without.
         windowConsole_ = !settings_.screenSaver && !terminal_ && NothingOnStandardInput();
+        if (terminal_) terminal_->takeOver();
+        if (terminal_ && terminal_->readsKeys())
+            terminalKeys_ = std::make_unique<TerminalKeyReader>(*terminal_, keys_, LocaleHighBytes(), signals_.endFd());
     }
+    // Only when the run could not start: the key reader stops with the end.
+    ~Host() override { signals_.startEnding(); }
 
     [[noreturn]] void run(const std::function<int()>& show) override {
         // The signals that stand for keys or ask the run to end go to the show's thread alone, so
         // that they break its blocking reads; this thread and SDL's, started from it, block them.
         const sigset_t asking = AskingSignals();
-        ::pthread_sigmask(SIG_BLOCK, &asking, nullptr);
-        std::thread showThread([this, show, asking] {
-            ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);
-            SignalTraps::GiveThreadAnAlternateStack();
-            const int code = show();
-            if (windowConsole_) keepTextUntilKey();
-            leave(code, 0);
-        });
-        showThread.detach();  // it ends parked in leave(); the process ends here
+        sigset_t before;
+        ::pthread_sigmask(SIG_BLOCK, &asking, &before);
+        try {
+            std::thread showThread([this, show, asking] {
+                ::pthread_sigmask(SIG_UNBLOCK, &asking, nullptr);
+                SignalTraps::GiveThreadAnAlternateStack();
+                const int code = show();
+                if (windowConsole_) keepTextUntilKey();
+                leave(code, 0);
+            });
+            showThread.detach();  // it ends parked in leave(); the process ends here
+        } catch (const std::system_error& e) {
+            ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            throw StartFailure("no thread for the show: " + e.code().message());
+        }
         handover_->serve();
         ending_ = wayOut_.asked();
         handover_->shutDown();
@@ -109,10 +122,7 @@ public:
 
     void discardTypeAhead() override {
         keys_.clear();
-        if (terminal_) {
-            terminal_->discardInput();
-            terminalKeys_ = TerminalKeyDecoder{};
-        }
+        if (terminalKeys_) terminalKeys_->discard();
     }
 
     void bell() override { text_.bell(); }
@@ -133,10 +143,14 @@ public:
     }
     bool stdoutIsConsole() override { return console_.stdoutIsConsole() || (windowConsole_ && screen_->isOpen()); }
     std::optional<std::string> readInputLine() override {
-        auto line = console_.readLine([this] { checkSignals(); });
-        if (!line && console_.failure()) notice(UnreadableInputLine(console_.failure()));
+        // Ctrl+C on the terminal breaks a line that does not come, as it would a typed one.
+        const int before = interruptsTaken_;
+        auto line = console_.readLine([this] { checkSignals(); }, [&] { return interruptsTaken_ != before; });
+        lineBroken_ = !line && interruptsTaken_ != before;
+        if (!line && !lineBroken_ && console_.failure()) notice(UnreadableInputLine(console_.failure()));
         return line;
     }
+    bool inputLineBroken() override { return lineBroken_; }
     void writeOutput(std::string_view bytes) override {
         if (!stdoutOnTerminal_) return console_.write(bytes);
         // Over the pictures it is seen while a key is awaited, and erased when they close: it
@@ -231,7 +245,7 @@ private:
         if (!why.empty()) {
             if (FewerFreeDescriptorsThan(kScreenDescriptors)) {
                 why = CauseOf(EMFILE);
-            } else if (!settings_.windowAsked) {
+            } else if (!settings_.windowAsked && !why.starts_with(kUndrawableColours)) {
                 why.clear();
                 return true;
             }
@@ -247,24 +261,22 @@ private:
         return true;
     }
 
-    void checkHost() override { checkSignals(); }
-    // Terminal keys are read now and then from every call; at once when a key is taken.
+    void checkHost() override {
+        checkSignals();
+        if (terminalKeys_) terminalIsAll(!screen_->isOpen() || screen_->drawsOnTerminal());
+    }
     void serviced(SteadyTime now) override {
         if (windowConsole_ && shown() == DisplayMode::Text && textScreen_.blink(now)) screen_->markChanged();
-        if (now >= nextTerminalRead_) {
-            readTerminalKeys();
-            nextTerminalRead_ = now + kTerminalReadInterval;
-        }
     }
 
-    void readHostKeys() override { readTerminalKeys(); }
-    void readTerminalKeys() {
-        if (!terminal_) return;
-        const std::string bytes = terminal_->readAvailable();
-        if (bytes.empty()) return;
-        std::vector<std::optional<PcKey>> keys;
-        terminalKeys_.feed(bytes, keys);
-        for (const auto& key : keys) keys_.push(key);
+    // A terminal that hangs up when it is all the user has is the end of the run, as the
+    // window's close is: every stage ends there alike (SIGHUP may be ignored, as under nohup).
+    void terminalIsAll(bool yes) {
+        terminalKeys_->hangupCloses(yes);
+        if (yes && !closedForHangup_ && terminalKeys_->hungUp()) {
+            closedForHangup_ = true;
+            keys_.pushClose();
+        }
     }
 
     void checkSignals() {
@@ -275,7 +287,7 @@ private:
         }
         if (signals_.takeStopRequest()) stopForShell();
         if (signals_.takeContinued()) takeTerminalAgain();
-        for (int n = signals_.takeInterrupts(); n > 0; --n) keys_.push(kCtrlCKey);
+        for (int n = signals_.takeInterrupts(); n > 0; --n, ++interruptsTaken_) keys_.push(kCtrlCKey);
     }
 
     // SIGTSTP: the terminal is the shell's and the screen hidden until the process is continued.
@@ -307,12 +319,8 @@ private:
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::max<long long>(left.count(), 0));
         }
-        pollfd fds[3] = {{signals_.wakeFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
-        if (forKey) {
-            fds[1].fd = keys_.wakeFd();
-            if (terminal_) fds[2].fd = terminal_->keyFd();
-        }
-        ::poll(fds, 3, timeout);
+        pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {forKey ? keys_.wakeFd() : -1, POLLIN, 0}};
+        ::poll(fds, 2, timeout);
         signals_.drainWake();
     }
 
@@ -322,9 +330,10 @@ private:
     WayOut wayOut_{signals_, settings_.screenSaver};
     std::unique_ptr<TerminalDevice> terminal_;
     TerminalText text_;
-    TerminalKeyDecoder terminalKeys_;
     RedirectedConsole console_;
-    SteadyTime nextTerminalRead_{};
+    bool closedForHangup_ = false;
+    int interruptsTaken_ = 0;  // Ctrl+C as a key, counted
+    bool lineBroken_ = false;
     bool stdoutOnTerminal_ = false;
     bool stderrOnTerminal_ = false;
     bool windowConsole_ = false;  // no terminal at all: the window is the console
@@ -335,13 +344,21 @@ private:
     Ending ending_;  // the main thread's, once the screen is served
     std::mutex noticesMutex_;
     std::vector<std::pair<int, std::string>> heldToEnd_;  // descriptor, bytes
+
+    std::unique_ptr<TerminalKeyReader> terminalKeys_;  // last: its thread reads into keys_
 };
 
 }  // namespace
 
 std::unique_ptr<HostBackend> OpenHostBackend(const ScreenMaker& makeScreen, const HostSettings& settings) {
     OpenClosedStandardDescriptors();
-    return std::make_unique<Host>(makeScreen, settings);
+    try {
+        return std::make_unique<Host>(makeScreen, settings);
+    } catch (const std::bad_alloc&) {
+        throw StartFailure("out of memory");
+    } catch (const std::system_error& e) {
+        throw StartFailure("no thread: " + e.code().message());
+    }
 }
 
 }  // namespace tavik::platform

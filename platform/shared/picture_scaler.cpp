@@ -8,8 +8,9 @@
 
 namespace tavik::platform {
 
-void PictureScaler::setSurface(std::uint32_t* pixels, int width, int height, int pitch) {
+void PictureScaler::setSurface(void* pixels, int width, int height, int pitch, int bytesPerPixel) {
     pixels_ = pixels;
+    bytesPerPixel_ = bytesPerPixel;
     width_ = width;
     height_ = height;
     pitch_ = pitch;
@@ -42,7 +43,7 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* befo
     if (whole) layOut(frame.width, frame.height);
     const PixelRect all{0, 0, frame.width, frame.height};
     if (whole) {
-        drawPart(frame, all, colours);
+        drawAny(frame, all, colours);
         sent.push_back(toArea(all));
     } else {
         // A cost in picture pixels, at this scale.
@@ -68,7 +69,7 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* befo
                     int first = x0, last = x1 - 1;
                     while (a[first] == b[first]) ++first;
                     while (a[last] == b[last]) --last;
-                    drawPart(frame, {first, y, last - first + 1, 1}, colours);
+                    drawAny(frame, {first, y, last - first + 1, 1}, colours);
                 }
             }
         }
@@ -93,23 +94,31 @@ PixelRect PictureScaler::toArea(const PixelRect& part) const {
 
 // Each picture pixel's colour looked up once, into the first surface row that shows its row;
 // the other rows that show it copied from that one.
+void PictureScaler::drawAny(const Frame& frame, const PixelRect& part, const std::array<std::uint32_t, 256>& colours) {
+    if (bytesPerPixel_ == 2) return drawPart<std::uint16_t>(frame, part, colours);
+    drawPart<std::uint32_t>(frame, part, colours);
+}
+
+template <typename Pixel>
 void PictureScaler::drawPart(const Frame& frame, const PixelRect& part, const std::array<std::uint32_t, 256>& colours) {
     const int left = firstColumn_[part.x], right = firstColumn_[part.x + part.w];
     if (left == right) return;  // picture columns no area column shows
-    auto* base = reinterpret_cast<std::uint8_t*>(pixels_) + static_cast<std::ptrdiff_t>(area_.y) * pitch_ + area_.x * 4;
-    const auto bytes = static_cast<std::size_t>(right - left) * 4;
+    constexpr int kBytes = sizeof(Pixel);
+    auto* base =
+        static_cast<std::uint8_t*>(pixels_) + static_cast<std::ptrdiff_t>(area_.y) * pitch_ + area_.x * kBytes;
+    const auto bytes = static_cast<std::size_t>(right - left) * kBytes;
     for (int y = part.y; y < part.y + part.h; ++y) {
         const int top = firstRow_[y], bottom = firstRow_[y + 1];
         if (top == bottom) continue;  // a picture row no area row shows
         const std::uint8_t* source = frame.row(y);
-        auto* first = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(top) * pitch_);
+        auto* first = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(top) * pitch_);
         for (int x = part.x; x < part.x + part.w; ++x) {
-            const std::uint32_t colour = colours[source[x]];
+            const auto colour = static_cast<Pixel>(colours[source[x]]);
             for (int column = firstColumn_[x]; column < firstColumn_[x + 1]; ++column) first[column] = colour;
         }
         drawnPixels_ += static_cast<long long>(right - left) * (bottom - top);
         for (int row = top + 1; row < bottom; ++row)
-            std::memcpy(base + static_cast<std::ptrdiff_t>(row) * pitch_ + left * 4, first + left, bytes);
+            std::memcpy(base + static_cast<std::ptrdiff_t>(row) * pitch_ + left * kBytes, first + left, bytes);
     }
 }
 

@@ -1,4 +1,4 @@
-// The picture scaled by nearest neighbour into the picture area of a 32-bit surface, drawing
+// The picture scaled by nearest neighbour into the picture area of a 32- or 16-bit surface, drawing
 // only the frame's damage when it follows the frame drawn last (and of that, only the pixels that
 // differ from that frame), and telling the display to take it in few rectangles that never
 // overlap (damage_rects.h).
@@ -24,15 +24,17 @@ void FirstShowing(std::vector<int>& first, int count, int span);
 
 class PictureScaler {
 public:
-    // The surface is `width` x `height` pixels, rows `pitch` bytes apart. Forgets what it holds.
-    void setSurface(std::uint32_t* pixels, int width, int height, int pitch);
+    // The surface is `width` x `height` pixels of `bytesPerPixel` (4 or 2), rows `pitch` bytes
+    // apart. Forgets what it holds.
+    void setSurface(void* pixels, int width, int height, int pitch, int bytesPerPixel = 4);
     // What a rectangle sent costs the display, in surface pixels: below it, neighbouring
     // changes go in one rectangle. By default a request of its own, as SDL sends each.
     static constexpr long long kRectangleCost = 4096;
     void setRectangleCost(long long surfacePixels) { rectangleCost_ = surfacePixels; }
     // The next draw() redraws every row, as after the surface was cleared or exposed.
     void forget() { whole_ = true; }
-    // Draws `frame`, each colour index through `colours`: only its damage where `before` is the
+    // Draws `frame`, each colour index through `colours` (a pixel's value, as wide as the
+    // surface's pixels): only its damage where `before` is the
     // frame drawn last (by its serial), else all of it. Returns the parts of the surface written,
     // as rectangles that never overlap.
     std::vector<PixelRect> draw(const Frame& frame, const Frame* before,
@@ -45,10 +47,12 @@ private:
     void layOut(int pictureWidth, int pictureHeight);
     // The surface's pixels that show picture pixels `part`.
     PixelRect toArea(const PixelRect& part) const;
+    void drawAny(const Frame& frame, const PixelRect& part, const std::array<std::uint32_t, 256>& colours);
+    template <typename Pixel>
     void drawPart(const Frame& frame, const PixelRect& part, const std::array<std::uint32_t, 256>& colours);
 
-    std::uint32_t* pixels_ = nullptr;
-    int width_ = 0, height_ = 0, pitch_ = 0;
+    void* pixels_ = nullptr;
+    int width_ = 0, height_ = 0, pitch_ = 0, bytesPerPixel_ = 4;
     PixelRect area_{};
     // What the surface shows.
     std::uint64_t drawnSerial_ = 0;

@@ -6,10 +6,15 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "platform/shared/frame.h"
 
 namespace tavik::platform {
+
+// How a screen's reason for not opening starts when the display is there but its colours cannot
+// be drawn (8-bit PseudoColor): worth a line even where the window was not asked for.
+inline constexpr std::string_view kUndrawableColours = "the display's colours are ";
 
 struct ScreenSize {
     int width = 0, height = 0;  // in the screen's own units: pixels, or a terminal's cells

@@ -69,13 +69,14 @@ def clean_environment(display=None):
 
 
 class XServer:
-    """Xvfb on a display number of its own choosing, as a 1920x1080 desktop."""
+    """Xvfb on a display number of its own choosing, as a 1920x1080 desktop of 24-bit colour
+    unless told otherwise."""
 
-    def __init__(self, workdir, width=1920, height=1080, options=()):
+    def __init__(self, workdir, width=1920, height=1080, depth=24, options=()):
         """options: more of Xvfb's, such as "-extension", "RENDER" to go without one."""
         self.width, self.height = width, height
         self.area = picture_area(width, height)
-        size = f"{width}x{height}x24"
+        size = f"{width}x{height}x{depth}"
         self.log = open(os.path.join(workdir, "xvfb.log"), "w")
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
@@ -136,10 +137,12 @@ class Image:
         masks = fields[14:17]
         ncolors = fields[19]
         check(pixmap_format == 2, "xwd: not a ZPixmap")
-        check(bits_per_pixel in (24, 32), f"xwd: {bits_per_pixel} bits per pixel")
+        check(bits_per_pixel in (16, 24, 32), f"xwd: {bits_per_pixel} bits per pixel")
         pixels = data[header_size + 12 * ncolors:]
         step = bits_per_pixel // 8
         rows = b"".join(pixels[y * bytes_per_line:y * bytes_per_line + width * step] for y in range(height))
+        if any(bin(mask).count("1") != 8 for mask in masks):
+            return Image._from_masks(rows, width, height, step, byte_order, masks)
         planes = []
         for mask in masks:
             shift = (mask & -mask).bit_length() - 1
@@ -147,6 +150,19 @@ class Image:
             if byte_order == 1:  # most significant byte first
                 byte = step - 1 - byte
             planes.append(rows[byte::step])
+        return Image(width, height, *planes)
+
+    @staticmethod
+    def _from_masks(rows, width, height, step, byte_order, masks):
+        """Pixels whose channels are not whole bytes (16 bits, 30 bits), each scaled to 8 bits."""
+        import array
+        values = array.array("H" if step == 2 else "I", rows)
+        if (byte_order == 1) != (array.array("H", b"\x01\x00")[0] != 1):
+            values.byteswap()
+        planes = []
+        for mask in masks:
+            shift, top = (mask & -mask).bit_length() - 1, mask >> ((mask & -mask).bit_length() - 1)
+            planes.append(bytes((((v & mask) >> shift) * 255 + top // 2) // top for v in values))
         return Image(width, height, *planes)
 
     def crop(self, box):

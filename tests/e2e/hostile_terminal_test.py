@@ -23,6 +23,7 @@ import resource
 import select
 import shlex
 import shutil
+import signal
 import struct
 import sys
 import termios
@@ -33,7 +34,9 @@ from harness import (Run, Terminal, TestFailure, XServer, check, clean_environme
 
 VT340 = b"\x1b[?63;1;2;4;6;9;15;16;22;28c"  # offers sixel
 VT220 = b"\x1b[?62;1;2;6;9;15;16;22;28c"
-ASK_CELL, ASK_ATTRIBUTES = b"\x1b[16t", b"\x1b[c"
+ASK_CELL, ASK_ATTRIBUTES, ASK_STATUS = b"\x1b[16t", b"\x1b[c", b"\x1b[5n"
+# What may still come of the pictures after a key on a slow link: about a second of it.
+LINK_TAIL = 2500
 SGR_24 = re.compile(rb"[34]8;2;(\d+);(\d+);(\d+)")
 SIXEL_COLOUR = re.compile(rb"#\d+;2;(\d+);(\d+);(\d+)")
 SIXEL_SIZE = re.compile(rb'"1;1;(\d+);(\d+)')
@@ -42,7 +45,10 @@ NO_DISPLAY_99 = b"tavik: cannot open the graphics window: there is no display 99
 
 # name: (answers to the cell-size and attributes queries (None: none), how the picture is drawn,
 # what is typed before the start, the arguments, whether an X display is there, the address
-# space allowed (MB; None: no limit), the window size in cells (COLUMNS x ROWS unless given)).
+# space allowed (MB; None: no limit), the window size in cells (COLUMNS x ROWS unless given),
+# the key that ends the cycle ("x" unless given), the locale, a sequence of the terminal's own
+# sent in the cycle in two parts, and the stage where the terminal hangs up instead, the run's
+# SIGHUP ignored as nohup does).
 PTY_ROWS = {
     "sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel"),
     "huge-cell": dict(cell=b"\x1b[6;99999;99999t", attributes=VT340, drawn="cells", memory=2048),
@@ -58,6 +64,33 @@ PTY_ROWS = {
                           display=True),
     "no-display-99-stderr-file": dict(cell=None, attributes=VT220, drawn="cells",
                                       args=["--display-index", "99"], display=True, stderr_file=True),
+    # An 8-bit PseudoColor display: the window cannot be drawn, which one line says.
+    "display-8-bit": dict(cell=None, attributes=VT220, drawn="cells", display=8, stderr_file=True,
+                          line=b"tavik: cannot open the graphics window: the display's colours are 8-bit PseudoColor"),
+    # The answer in the form of a terminal that says it is level 1 but draws sixel.
+    "level-1-sixel": dict(cell=b"\x1b[6;16;8t", attributes=b"\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c", drawn="sixel"),
+    # Letters the code page cannot show end the cycle as any other.
+    "cyrillic-key": dict(cell=None, attributes=VT220, drawn="cells", end_key="\u0436".encode()),
+    "euro-key": dict(cell=None, attributes=VT220, drawn="cells", end_key="\u20ac".encode()),
+    "cjk-key": dict(cell=None, attributes=VT220, drawn="cells", end_key="\u4e2d".encode()),
+    "emoji-key": dict(cell=None, attributes=VT220, drawn="cells", end_key="\U0001f600".encode()),
+    # Esc alone, which waits a moment for a sequence's rest.
+    "esc-key": dict(cell=None, attributes=VT220, drawn="cells", end_key=b"\x1b"),
+    # A single-byte locale: its byte is one key, with nothing more to wait for.
+    "latin-1-key": dict(cell=None, attributes=VT220, drawn="cells", end_key=b"\xe9", locale="en_US.ISO-8859-1"),
+    "latin-1-key-ff": dict(cell=None, attributes=VT220, drawn="cells", end_key=b"\xff", locale="en_US.ISO-8859-1"),
+    # The terminal's own sequences, split across two reads: no key.
+    "split-attributes-answer": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b[?62;1;", b"2;6c")),
+    "split-cell-size-answer": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b[6;1", b"6;8t")),
+    "split-mouse-report": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b[<0;1", b"2;5M")),
+    "split-after-escape": dict(cell=None, attributes=VT220, drawn="cells", split=(b"\x1b", b"[?62;1;2;6c")),
+    # A link that carries 2000 bytes a second: a key cuts the picture short, little of it still
+    # to come after the key (the terminal answers the status query, as terminals do).
+    "slow-link-sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel", size=(40, 14), link=2000),
+    "slow-link-cells": dict(cell=None, attributes=VT220, drawn="cells", size=(40, 12), link=2000),
+    # The terminal hangs up under a run that ignores SIGHUP: the end, at every stage.
+    "hangup-in-intro-line": dict(cell=None, attributes=VT220, drawn="cells", hangup="line"),
+    "hangup-in-cycle": dict(cell=None, attributes=VT220, drawn="cells", hangup="cycle"),
 }
 COLUMNS, ROWS = 100, 30
 
@@ -67,6 +100,7 @@ class PtyRun:
 
     def __init__(self, tavik, row, work, env):
         self.row, self.out, self.answered = row, b"", set()
+        self.link, self.link_from, self.statuses = row.get("link"), time.monotonic(), 0
         self.stderr_path = os.path.join(work, "stderr") if row.get("stderr_file") else None
         go_read, go_write = os.pipe()
         self.pid, self.master = pty.fork()
@@ -79,6 +113,8 @@ class PtyRun:
             if row.get("memory"):
                 limit = row["memory"] << 20
                 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+            if row.get("hangup"):
+                signal.signal(signal.SIGHUP, signal.SIG_IGN)
             os.execve(tavik, [tavik, *row.get("args", [])], env)
         os.close(go_read)
         columns, rows = row.get("size", (COLUMNS, ROWS))
@@ -96,10 +132,18 @@ class PtyRun:
         ready, _, _ = select.select([self.master], [], [], seconds)
         if ready:
             try:
-                data = os.read(self.master, 1 << 16)
+                data = os.read(self.master, 256 if self.link else 1 << 16)
             except OSError:
                 data = b""
+            if self.link:  # the bytes come through one after another, at the link's rate
+                self.link_from = max(self.link_from, time.monotonic()) + len(data) / self.link
+                time.sleep(max(0.0, self.link_from - time.monotonic()))
             self.out += data
+            if self.link:  # answered once all before it is read
+                asked = self.out.count(ASK_STATUS)
+                if asked > self.statuses:
+                    os.write(self.master, b"\x1b[0n" * (asked - self.statuses))
+                    self.statuses = asked
         for query, key in ((ASK_CELL, "cell"), (ASK_ATTRIBUTES, "attributes")):
             if query in self.out and key not in self.answered:
                 self.answered.add(key)
@@ -154,6 +198,23 @@ class PtyRun:
             check(self.exit_code is None, f"the program ended (exit code {self.exit_code}) in the intro")
             check(time.monotonic() < deadline, "the intro did not stop drawing")
 
+    def unread(self):
+        """Bytes sent to the program that it has not read yet: its side's input queue."""
+        # The program's side, by its standard input (it runs by now); none once it has ended.
+        try:
+            slave = os.open(os.readlink(f"/proc/{self.pid}/fd/0"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return 0
+        try:
+            return struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(slave)
+
+    def hang_up(self):
+        """As a terminal that goes away: the program's side hangs up."""
+        os.close(self.master)
+        self.master = None
+
     def kill(self):
         if self.exit_code is None:
             try:
@@ -161,7 +222,38 @@ class PtyRun:
                 os.waitpid(self.pid, 0)
             except (ProcessLookupError, ChildProcessError):
                 pass
-        os.close(self.master)
+        if self.master is not None:
+            os.close(self.master)
+
+
+def sent_in_two(run, first, rest):
+    """A sequence in two reads: the second part once the program has read the first, 150 ms
+    later; then the cycle still draws for a while after it has read that too (pictures of the
+    cycle well after the farewell would have come)."""
+    os.write(run.master, first)
+    run.wait("the first part read", lambda out: run.unread() == 0, 60)
+    time.sleep(0.15)
+    os.write(run.master, rest)
+    run.wait("the second part read", lambda out: run.unread() == 0, 60)
+    after = len(run.out)
+    run.wait("the cycle drawn on", lambda out: sum(cycle_colour(c) for c in colours(out[after:])) >= 2000
+             or FAREWELL_START in out[after:], 60)
+    print(f"{sum(cycle_colour(c) for c in colours(run.out[after:]))} cycle colours after the sequence")
+    check(FAREWELL_START not in run.out[after:], "the sequence ended the cycle as keys")
+
+
+def hung_up(run, name):
+    """The terminal hangs up; the run ends by itself, with 0."""
+    run.hang_up()
+    deadline = time.monotonic() + 60
+    while run.exit_code is None:
+        check(time.monotonic() < deadline, "still running 60 s after the hangup")
+        time.sleep(0.05)
+        pid, status = os.waitpid(run.pid, os.WNOHANG)
+        if pid:
+            run.exit_code = os.waitstatus_to_exitcode(status)
+    check(run.exit_code == 0, f"exit code {run.exit_code} after the hangup")
+    print(f"{name}: ended with 0 after the hangup")
 
 
 def cycle_colour(rgb):
@@ -178,26 +270,46 @@ def colours(out):
 def pty_row(tavik, name):
     row = PTY_ROWS[name]
     work = workdir("hostile")
-    x = XServer(work) if row.get("display") else None
+    x = XServer(work, depth=24 if row.get("display") is True else row["display"]) if row.get("display") else None
     env = clean_environment(x.display if x else None)
-    env.update(TERM="xterm-256color", COLORTERM="truecolor", LANG="C.UTF-8")
+    env.update(TERM="xterm-256color", COLORTERM="truecolor", LANG=row.get("locale", "C.UTF-8"))
     env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
     run = PtyRun(tavik, row, work, env)
     try:
         if row["drawn"] == "sixel":
             run.wait("a sixel image", lambda out: b"\x1bP" in out and SIXEL_SIZE.search(out), 60)
             sizes = [tuple(map(int, m.groups())) for m in SIXEL_SIZE.finditer(run.out)]
             check(all(w <= 8192 and h <= 8192 for w, h in sizes), f"sixel images of {sizes}")
-        else:
+        elif row.get("locale", "").endswith("UTF-8") or "locale" not in row:
             run.wait("half-block cells", lambda out: "\u2580".encode() in out or "\u2584".encode() in out, 60)
             check(b"\x1bP" not in run.out, "a sixel image where cells were to be drawn")
+        else:  # no half blocks in the character set: coloured spaces
+            run.wait("coloured cells", lambda out: len(colours(out)) > 100, 60)
+            check(b"\x1bP" not in run.out and not re.search(rb"[\x80-\xff]", run.out), "not plain cells")
         drawn_at = len(run.out)
         if not row.get("typed_ahead"):
             run.quiet_for(1.0, 60)
+            if row.get("hangup") == "line":
+                return hung_up(run, name)
             os.write(run.master, b"\r")
         run.wait("the pattern cycle's colours", lambda out: any(cycle_colour(c) for c in colours(out[drawn_at:])), 60)
-        os.write(run.master, b"x")
+        if row.get("hangup") == "cycle":
+            return hung_up(run, name)
+        if row.get("split"):
+            sent_in_two(run, *row["split"])
+        ended_at = len(run.out)
+        os.write(run.master, row.get("end_key", b"x"))
         run.wait("the farewell", lambda out: FAREWELL_START in out, 60)
+        check(FAREWELL_START not in run.out[:ended_at], "the farewell came before the key")
+        if row.get("link"):
+            tail = run.out.index(FAREWELL_START, ended_at) - ended_at
+            print(f"{name}: {tail} bytes of the pictures came after the key")
+            check(tail <= LINK_TAIL, f"{tail} bytes of the pictures came after the key")
+            # An image cut short is ended before the text screen: nothing of it is left open.
+            before = run.out[:run.out.index(FAREWELL_START, ended_at)]
+            check(before.rfind(b"\x1bP") < before.rfind(b"\x1b\\") or b"\x1bP" not in before,
+                  "an image left open before the farewell")
         run.wait("the end", lambda out: run.exit_code is not None, 60)
         run.drain()
         check(run.exit_code == 0, f"exit code {run.exit_code}")
@@ -205,7 +317,7 @@ def pty_row(tavik, name):
             if run.stderr_path:
                 with open(run.stderr_path, "rb") as f:
                     err = f.read()
-                check(err.count(b"\n") == 1 and err.startswith(NO_DISPLAY_99), f"standard error is {err!r}")
+                check(err.count(b"\n") == 1 and err.startswith(row.get("line", NO_DISPLAY_99)), f"standard error is {err!r}")
             else:
                 # On the terminal after its last erase, where the shell's prompt follows it.
                 after = run.out[run.out.rfind(b"\x1b[2J"):]

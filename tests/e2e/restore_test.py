@@ -142,6 +142,27 @@ def terminal_ctrl_c_in_intro(tavik, work, x, terminal):
     check("*Break*" in terminal.screen(), "no *Break*")
 
 
+def terminal_ctrl_c_in_silent_input(tavik, work, x, terminal):
+    """The intro's line from a pipe that stays open and sends nothing: Ctrl+C typed in the
+    terminal breaks it as it breaks a typed one, *Break*."""
+    run = ShRun(tavik, work, terminal, SILENT_PIPE)
+    in_the_input(x, terminal)
+    terminal.keys("C-c")
+    ended(run, 0)  # a key is not waited for: keys come from standard input
+    check("*Break*" in terminal.screen(), "no *Break*")
+
+
+def small_memory_start(tavik, work, x, terminal):
+    """So little memory that the run cannot start (its threads, its frames): one line, exit 1,
+    the terminal as it was."""
+    run = ShRun(tavik, work, terminal, ("(ulimit -v 32768; exec", ")"))
+    ended(run, 1)
+    lines = [line for line in terminal.lines() if line.strip()]
+    said = [line for line in lines if line.startswith("tavik: ")]
+    check(len(said) == 1 and said[0].startswith("tavik: cannot start: "), "not one line for it:\n" + "\n".join(lines))
+    check(not any("terminate" in line or "std::" in line for line in lines), "the library's lines:\n" + "\n".join(lines))
+
+
 def window_closed_in_input(tavik, work, x, terminal):
     run = ShRun(tavik, work, terminal)
     found = window(x)
@@ -558,6 +579,8 @@ ROWS = {
     "key-after-report": key_after_report,
     "terminal-ctrl-c-in-intro": terminal_ctrl_c_in_intro,
     "window-closed-in-input": window_closed_in_input,
+    "terminal-ctrl-c-in-silent-input": terminal_ctrl_c_in_silent_input,
+    "small-memory-start": small_memory_start,
     "resized-in-cycle": resized_in_cycle,
     "shrunk-in-intro-grown-in-cycle": shrunk_in_intro_grown_in_cycle,
     "sigterm-in-intro": signal_in(in_the_intro, signal.SIGTERM),

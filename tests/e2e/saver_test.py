@@ -7,7 +7,7 @@ runs it), sigint, sighup, destroyed, bad-id (a window that is not there, by opti
 environment; a bad XSCREENSAVER_WINDOW; no display), refused (InputOnly, too large at the start or
 grown too large), display-killed (the X server killed under --root), display-frozen (the X
 server stopped, then SIGTERM, SIGHUP, SIGQUIT), environment-only (XSCREENSAVER_WINDOW without
---root, good or bad, leaves the show alone).
+--root, good or bad, leaves the show alone), depth-N (a display of N-bit colour).
 """
 import os
 import resource
@@ -80,6 +80,26 @@ def picture_in(x, window_box, shot_name, work):
 
 
 def scenario(name, tavik, client_program, x, work):
+    if name.startswith("depth-"):
+        # A display of fewer or more colour bits than 24: drawn at any TrueColor depth, into a
+        # window of the test's own and into the root; 8-bit PseudoColor is said in one line, exit 1.
+        for into in ("window", "root"):
+            client = Client(client_program, x, 400, 300) if into == "window" else None
+            args, box = ((["--window-id", str(client.id)], (0, 0, 400, 300)) if client else
+                         (["--root"], (0, 0, x.width, x.height)))
+            process, out, err = start(tavik, x, work, *args)
+            if name == "depth-8":
+                stdout, stderr = finish(process, out, err, code=1)
+                check(stdout == "" and stderr.count("\n") == 1 and "8-bit PseudoColor" in stderr,
+                      f"{args}: printed {stdout!r} and {stderr!r}")
+                print(f"{name} {args[0]}: {stderr.strip()}")
+            else:
+                picture_in(x, box, f"{name}-{into}.png", work)
+                process.send_signal(signal.SIGTERM)
+                check(finish(process, out, err) == ("", ""), f"{args}: it printed something")
+            if client:
+                client.stop()
+        return
     if name == "bad-id":
         for args, env, line in (
                 (["--window-id", "0x7ffffff"], {}, "tavik: no X window 134217727\n"),
@@ -193,7 +213,7 @@ def scenario(name, tavik, client_program, x, work):
 def main(tavik, client_program, name):
     require_tools("Xvfb", "xwd", "xdotool")
     work = workdir("saver")
-    x = XServer(work, 1280, 720)
+    x = XServer(work, 1280, 720, int(name[len("depth-"):]) if name.startswith("depth-") else 24)
     try:
         scenario(name, tavik, client_program, x, work)
         print("PASS")

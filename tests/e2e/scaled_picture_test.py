@@ -27,7 +27,7 @@ def first_difference(shot, expected):
 
 
 def body(probe, work, width, height, render):
-    x = XServer(work, width, height, () if render else ("-extension", "RENDER"))
+    x = XServer(work, width, height, options=() if render else ("-extension", "RENDER"))
     process = subprocess.Popen([probe, str(EVERY), str(COUNT), work], env=x.env, text=True, stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE)
     try:

@@ -67,6 +67,24 @@ std::unique_ptr<Frame> After(const Frame& before) {
 // frame before it is the one drawn last. The same frame again draws nothing; a new colour for an
 // index, a forget(), or a `before` other than the frame drawn last (unknown, or one that was
 // not drawn) redraw everything.
+// A surface of 16-bit pixels (a 15- or 16-bit display): the same blocks, each pixel two bytes,
+// nothing written past a row's pixels.
+TEST(PictureScaler, SixteenBitPixelsTheSameBlocks) {
+    constexpr int kWidth = 16, kHeight = 9, kPitch = (kWidth + 3) * 2;
+    std::vector<std::uint16_t> pixels(kPitch / 2 * kHeight, 0xBEEF);
+    PictureScaler scaler;
+    scaler.setSurface(pixels.data(), kWidth, kHeight, kPitch, 2);
+    std::array<std::uint32_t, 256> colours{};
+    for (int i = 0; i < 256; ++i) colours[i] = 0xF800u | static_cast<std::uint32_t>(i);
+    EXPECT_EQ(scaler.draw(*Picture(4, 3), nullptr, colours), (std::vector<PixelRect>{{2, 0, 12, 9}}));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth + 3; ++x) {
+            const bool inside = x >= 2 && x < 14;
+            const std::uint16_t want = inside ? static_cast<std::uint16_t>(0xF800u | ((y / 3) * 4 + (x - 2) / 3)) : 0xBEEF;
+            ASSERT_EQ(pixels[y * (kPitch / 2) + x], want) << x << "," << y;
+        }
+}
+
 TEST(PictureScaler, OnlyTheDamageSinceTheFrameDrawnLast) {
     Surface s(120, 90);
     PictureScaler scaler;

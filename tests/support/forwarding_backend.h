@@ -39,6 +39,7 @@ public:
     bool stdinIsConsole() override { return inner.stdinIsConsole(); }
     bool stdoutIsConsole() override { return inner.stdoutIsConsole(); }
     std::optional<std::string> readInputLine() override { return inner.readInputLine(); }
+    bool inputLineBroken() override { return inner.inputLineBroken(); }
     void writeOutput(std::string_view bytes) override { inner.writeOutput(bytes); }
     void setSystemBreakHandling(bool on) override { inner.setSystemBreakHandling(on); }
 

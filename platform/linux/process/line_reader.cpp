@@ -11,7 +11,8 @@
 
 namespace tavik::platform {
 
-std::optional<std::string> LineReader::next(const std::function<void()>& afterRead) {
+std::optional<std::string> LineReader::next(const std::function<void()>& afterRead,
+                                            const std::function<bool()>& stop) {
     std::string line;
     bool cut = false;
     for (;;) {
@@ -37,6 +38,7 @@ std::optional<std::string> LineReader::next(const std::function<void()>& afterRe
         else if (n == 0 || errno != EINTR) ended_ = true;
         if (n < 0 && errno != EINTR) failure_ = errno;
         afterRead();
+        if (stop && stop()) return std::nullopt;
     }
 }
 

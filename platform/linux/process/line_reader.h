@@ -17,8 +17,9 @@ public:
     LineReader(int fd, std::size_t longest) : fd_(fd), longest_(longest) {}
     // nullopt at the end of the input before a line is complete. `afterRead` runs after every
     // read, also one that a signal broke, so that a request to end is honoured while a long
-    // line streams in.
-    std::optional<std::string> next(const std::function<void()>& afterRead);
+    // line streams in; when `stop` then holds, nullopt at once.
+    std::optional<std::string> next(const std::function<void()>& afterRead,
+                                    const std::function<bool()>& stop = nullptr);
     // The error that ended the input early (EISDIR for a directory), 0 for a true end.
     int failure() const { return failure_; }
 

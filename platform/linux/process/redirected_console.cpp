@@ -14,8 +14,9 @@ bool RedirectedConsole::stdinIsConsole() const { return ::isatty(STDIN_FILENO) =
 
 bool RedirectedConsole::stdoutIsConsole() const { return ::isatty(STDOUT_FILENO) == 1; }
 
-std::optional<std::string> RedirectedConsole::readLine(const std::function<void()>& afterRead) {
-    return stdinLines_.next(afterRead);
+std::optional<std::string> RedirectedConsole::readLine(const std::function<void()>& afterRead,
+                                                       const std::function<bool()>& stop) {
+    return stdinLines_.next(afterRead, stop);
 }
 
 void RedirectedConsole::write(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }

@@ -19,7 +19,7 @@ public:
     bool stdoutIsConsole() const;
     // One line of standard input, cut to the services' longest; `afterRead` as LineReader has it.
     // Input that fails (a directory) ends as at its end; failure() is then its error.
-    std::optional<std::string> readLine(const std::function<void()>& afterRead);
+    std::optional<std::string> readLine(const std::function<void()>& afterRead, const std::function<bool()>& stop);
     int failure() const { return stdinLines_.failure(); }
     void write(std::string_view bytes);
 

@@ -81,4 +81,12 @@ Written WriteAll(int fd, std::string_view bytes) {
     return Written::All;
 }
 
+std::size_t WriteSome(int fd, std::string_view bytes) {
+    for (;;) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return 0;
+    }
+}
+
 }  // namespace tavik::platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string_view>
 
 namespace tavik::platform {
@@ -22,5 +23,9 @@ enum class Written {
 // bytes at a time once poll finds room: a pipe then never blocks, a terminal only when it has
 // less room than that, and a signal to the thread breaks that write.
 Written WriteAll(int fd, std::string_view bytes);
+
+// What a non-blocking descriptor takes of `bytes` now, without waiting: how many it took, 0
+// when it has no room or is gone.
+std::size_t WriteSome(int fd, std::string_view bytes);
 
 }  // namespace tavik::platform

@@ -1,5 +1,7 @@
 #include "platform/linux/saver/foreign_window.h"
 
+#include "platform/linux/window/display_colours.h"
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -90,6 +92,8 @@ bool ForeignWindow::attach(int width, int height, std::string& why) {
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid_));
     if (!window_ || lastXError != 0) {
         why = window_ ? "X window " + std::to_string(xid_) + " cannot be drawn into" : SDL_GetError();
+        if (const std::string colours = UndrawableColours(xid_); !window_ && !colours.empty())
+            why = "X window " + std::to_string(xid_) + " cannot be drawn into: " + colours;
         return false;
     }
     // A surface of the window's whole size: one too large for memory (or for SDL's sizes, past

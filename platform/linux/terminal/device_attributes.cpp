@@ -45,7 +45,9 @@ PrimaryAttributes ParseAt(std::string_view input, std::size_t at) {
 }  // namespace
 
 bool PrimaryAttributes::offersSixel() const {
-    return found == Found::Answer && !parameters.empty() && parameters[0] >= 62 && parameters[0] <= 69 &&
+    // Whatever the level (some that draw sixel say 61); in the VT100's own form (1; options)
+    // the 4 is an options code.
+    return found == Found::Answer && !parameters.empty() && parameters[0] != 1 &&
            std::find(parameters.begin() + 1, parameters.end(), 4) != parameters.end();
 }
 

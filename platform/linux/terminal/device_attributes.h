@@ -1,6 +1,6 @@
 // The terminal's answer to the primary device-attributes query (ESC [ c):
-// ESC [ ? level ; attribute ; ... c, where a level of 62 and above is a VT220 or later and
-// attribute 4 among the rest offers sixel graphics.
+// ESC [ ? level ; attribute ; ... c, where attribute 4 among those after the level (61 and up)
+// offers sixel graphics; the VT100's own form is ESC [ ? 1 ; options c.
 #pragma once
 
 #include <cstddef>

@@ -64,9 +64,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling(const TerminalFa
     if (fd >= 0) {
         termios probe{};
         if (::tcgetattr(fd, &probe) == 0) {
-            std::unique_ptr<TerminalDevice> device(new TerminalDevice(fd, true, facts));
-            device->takeOver();
-            return device;
+            return std::unique_ptr<TerminalDevice>(new TerminalDevice(fd, true, facts));
         }
         ::close(fd);
     }
@@ -97,12 +95,40 @@ TerminalSize TerminalDevice::size() const {
     return {ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
 }
 
+void TerminalDevice::readBy(TerminalInput* reader) {
+    const std::lock_guard lock(inputMutex_);
+    reader_ = reader;
+}
+
+void TerminalDevice::statusAnswered(std::uint64_t total) {
+    statusAnswers_.store(total, std::memory_order_release);
+    const std::lock_guard lock(answerMutex_);
+    if (onAnswer_) onAnswer_();
+}
+
+void TerminalDevice::onStatusAnswer(std::function<void()> onAnswer) {
+    const std::lock_guard lock(answerMutex_);
+    onAnswer_ = std::move(onAnswer);
+}
+
 void TerminalDevice::askOnce() {
     if (facts_.asked) return;
-    write(kTerminalQueries);
     // A terminal on the far side of a slow link still answers in this time; a later answer
-    // would be read as keys.
+    // is no key.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    TerminalInput* reader;
+    {
+        const std::lock_guard lock(inputMutex_);
+        reader = reader_;
+    }
+    if (reader) {
+        std::string typed;
+        facts_ = ProbeAnswers(facts_, reader->collect(kTerminalQueries, end, AnswersComplete), typed);
+        reader->give(typed);
+        return;
+    }
+    write(kTerminalQueries);
+    const std::lock_guard lock(inputMutex_);
     std::string input;
     while (keyFd() >= 0 && !AnswersComplete(input)) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -136,19 +162,22 @@ bool TerminalDevice::isSameTerminal(int otherFd) const {
 
 void TerminalDevice::write(std::string_view bytes) { WriteAll(fd_, bytes); }
 
-std::string TerminalDevice::readAvailable() {
+std::string TerminalDevice::readAvailable(bool* ended) {
+    const std::lock_guard lock(inputMutex_);
     std::string bytes = std::move(typedAhead_);
     typedAhead_.clear();
-    if (keyFd() >= 0) bytes += readNow();
+    if (keyFd() >= 0) bytes += readNow(ended);
     return bytes;
 }
 
-std::string TerminalDevice::readNow() {
+std::string TerminalDevice::readNow(bool* ended) {
     std::string bytes;
     pollfd p{fd_, POLLIN, 0};
     while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
         char buffer[256];
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        // Raw mode's reads give at least a byte: none is the end (a hangup).
+        if (n == 0 && ended) *ended = true;
         if (n <= 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -156,6 +185,7 @@ std::string TerminalDevice::readNow() {
 }
 
 void TerminalDevice::discardInput() {
+    const std::lock_guard lock(inputMutex_);
     // In the background what was typed is the shell's.
     if (keyFd() >= 0) {
         ::tcflush(fd_, TCIFLUSH);
@@ -199,9 +229,15 @@ void TerminalDevice::takeOver() {
     raw_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
     // The cooked terminal turned an Enter typed ahead into a line feed, which raw is Ctrl+Enter.
     if (raw_ && (now.c_lflag & ICANON) && (now.c_iflag & ICRNL) && !(now.c_iflag & (IGNCR | INLCR))) {
+        std::unique_lock lock(inputMutex_);
         std::string typed = readNow();
         std::replace(typed.begin(), typed.end(), '\n', '\r');
-        typedAhead_ += typed;
+        if (TerminalInput* reader = reader_) {
+            lock.unlock();  // the reader's lock is never taken inside this one
+            reader->give(typed);
+        } else {
+            typedAhead_ += typed;
+        }
     }
 }
 

@@ -6,19 +6,36 @@
 
 #include <termios.h>
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "machine/host_clock.h"
 #include "platform/linux/terminal/terminal_facts.h"
 
 namespace tavik::platform {
 
 class SignalTraps;
 
+// What reads the terminal's input on a thread of its own, once it is given (readBy): the
+// queries' answers are then taken from it.
+class TerminalInput {
+public:
+    virtual ~TerminalInput() = default;
+    // `queries` written, then the input from before they were until `complete` holds for it
+    // or `until` passes, instead of keys.
+    virtual std::string collect(std::string_view queries, SteadyTime until, bool (*complete)(std::string_view)) = 0;
+    // Bytes typed, to be read as keys before what comes next.
+    virtual void give(std::string_view bytes) = 0;
+};
+
 class TerminalDevice {
 public:
-    // The controlling terminal, in raw mode when the process is in its foreground. With no
+    // The controlling terminal, as found: takeOver() makes it raw. With no
     // controlling terminal, standard output when it is a terminal, for output only: its
     // settings are not ours to change and its keys belong to another session. nullptr when
     // neither; throws StartFailure when no descriptor is left to open it.
@@ -36,16 +53,23 @@ public:
     TerminalSize size() const;
     const TerminalFacts& facts() const { return facts_; }
     // Once: the cell-size and device-attributes queries, their answers waited for (a second at
-    // most) and put in the record; what was typed meanwhile is read as keys later. Not while
-    // another thread reads keys.
+    // most) and put in the record; what was typed meanwhile is read as keys later. Through the
+    // reader when one is given.
     void askOnce();
+    void readBy(TerminalInput* reader);
+    // The answers to the status query read so far, any thread; `onAnswer` (empty: none) is
+    // called on the reader's thread when one comes.
+    std::uint64_t statusAnswers() const { return statusAnswers_.load(std::memory_order_acquire); }
+    void statusAnswered(std::uint64_t total);
+    void onStatusAnswer(std::function<void()> onAnswer);
     bool isSameTerminal(int otherFd) const;
     // As WriteAll: waits for room while the run goes on, and only the end's time once it ends.
     void write(std::string_view bytes);
     // What has been typed, without waiting; empty when nothing. What was typed before the run
     // took the terminal comes first, with the line ends the cooked terminal made of Enter
-    // turned back into the Enter key's CR.
-    std::string readAvailable();
+    // turned back into the Enter key's CR. `ended`, when given, is set at the end of the input
+    // (a hangup).
+    std::string readAvailable(bool* ended = nullptr);
     void discardInput();
 
     // A crash puts back what takeOver() found, after writing `reset`, and a line end when
@@ -65,7 +89,7 @@ private:
     TerminalDevice(int fd, bool controlling, const TerminalFacts& facts)
         : fd_(fd), controlling_(controlling), facts_(facts) {}
     bool inForeground() const;
-    std::string readNow();
+    std::string readNow(bool* ended = nullptr);  // with inputMutex_ held
 
     int fd_;
     bool controlling_;
@@ -76,7 +100,12 @@ private:
     termios rawSettings_{};
     SignalTraps* signals_ = nullptr;
     std::string reset_;
+    std::mutex inputMutex_;  // reads, typedAhead_ and reader_, which other threads use
     std::string typedAhead_;
+    TerminalInput* reader_ = nullptr;
+    std::atomic<std::uint64_t> statusAnswers_{0};
+    std::mutex answerMutex_;
+    std::function<void()> onAnswer_;
 };
 
 }  // namespace tavik::platform

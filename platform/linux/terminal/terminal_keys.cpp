@@ -82,11 +82,24 @@ void AsciiKey(unsigned char b, bool alt, Keys& out) {
     out.emplace_back(PcKey{b, ScanOfAscii(static_cast<char>(b))});
 }
 
-// The sequence after ESC [ or ESC O at `bytes`; returns the bytes it used.
-std::size_t ControlSequence(std::string_view bytes, Keys& out) {
+// A character as the key it gives: its PC byte, or the key of one the code page has not.
+void CharacterKey(char32_t ch, Keys& out) {
+    if (auto byte = ByteOfTyped(ch)) return out.emplace_back(PcKey{*byte, 0}), void();
+    out.emplace_back(kUnshownCharacter);
+}
+
+// Longer than any key's or answer's sequence: not one, and dropped.
+constexpr std::size_t kLongestSequence = 64;
+constexpr std::size_t kUnfinished = std::string_view::npos;
+
+// The sequence after ESC [ or ESC O at `bytes`; returns the bytes it used, kUnfinished when
+// its end has not come yet. A byte that cannot be in one ends it, unused.
+std::size_t ControlSequence(std::string_view bytes, Keys& out, std::uint64_t& statusAnswers) {
     std::size_t end = 0;
-    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
-    if (end == bytes.size()) return end;  // unterminated: dropped
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    while (end < bytes.size() && byte(end) >= 0x20 && byte(end) < 0x40) ++end;
+    if (end == bytes.size()) return end >= kLongestSequence ? end : kUnfinished;
+    if (byte(end) < 0x20 || byte(end) > 0x7E) return end;
     const char final = bytes[end];
     int params[2] = {0, 1};
     int count = 0;
@@ -96,7 +109,9 @@ std::size_t ControlSequence(std::string_view bytes, Keys& out) {
         std::from_chars(bytes.data() + i, bytes.data() + j, params[count++]);
         i = j + 1;
     }
-    if (final == 'Z') {
+    if (final == 'n' && end == 1 && bytes[0] == '0') {
+        ++statusAnswers;  // the terminal's answer to the status query, no key
+    } else if (final == 'Z') {
         Push(SpecialStroke(PcSpecialKey::Tab, Modifier::Shift), out);
     } else if (final == '~') {
         if (auto key = TildeKey(params[0])) Push(SpecialStroke(*key, ModifierParameter(params[1])), out);
@@ -114,10 +129,14 @@ void TerminalKeyDecoder::feed(std::string_view input, Keys& out) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x1B && i + 1 < bytes.size()) {
+        if (b == 0x1B) {
+            // The rest of a sequence may come with a later read.
+            if (i + 1 == bytes.size()) break;
             const char next = bytes[i + 1];
-            if ((next == '[' || next == 'O') && i + 2 < bytes.size()) {
-                i += 2 + ControlSequence(bytes.substr(i + 2), out);
+            if (next == '[' || next == 'O') {
+                const std::size_t used = ControlSequence(bytes.substr(i + 2), out, statusAnswers_);
+                if (used == kUnfinished) break;
+                i += 2 + used;
                 continue;
             }
             if (static_cast<unsigned char>(next) < 0x80) {  // Alt as an ESC prefix
@@ -131,6 +150,13 @@ void TerminalKeyDecoder::feed(std::string_view input, Keys& out) {
             ++i;
             continue;
         }
+        if (highBytes_) {
+            const char32_t ch = (*highBytes_)[b - 0x80];
+            if (ch == 0) out.emplace_back(kUnshownCharacter);
+            else CharacterKey(ch, out);
+            ++i;
+            continue;
+        }
         // One UTF-8 character: its lead byte and the continuation bytes after it.
         std::size_t end = i + 1;
         while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
@@ -138,20 +164,22 @@ void TerminalKeyDecoder::feed(std::string_view input, Keys& out) {
         const std::size_t used = DecodeUtf8(bytes.substr(i, end - i), chars);
         if (used == 0) {
             if (end == bytes.size()) break;  // the rest of the character comes with the next read
-            out.emplace_back(std::nullopt);  // cut short by a new character
+            out.emplace_back(kUnshownCharacter);  // cut short by a new character
             i = end;
             continue;
         }
-        for (char32_t ch : chars) {
-            if (auto byte = ByteOfTyped(ch)) {
-                out.emplace_back(PcKey{*byte, 0});
-            } else {
-                out.emplace_back(std::nullopt);
-            }
-        }
+        for (char32_t ch : chars) CharacterKey(ch, out);
         i += used;
     }
     partial_.erase(0, i);
+}
+
+void TerminalKeyDecoder::flush(Keys& out) {
+    if (partial_.empty()) return;
+    if (partial_[0] != '\x1b') out.emplace_back(kUnshownCharacter);
+    else if (partial_.size() == 1) AsciiKey(0x1B, false, out);
+    else if (partial_.size() == 2) AsciiKey(static_cast<unsigned char>(partial_[1]), true, out);
+    partial_.clear();
 }
 
 }  // namespace tavik::platform

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "machine/colour_level.h"
+#include "platform/linux/window/display_colours.h"
+#include "platform/shared/presenter.h"
 
 namespace tavik::platform {
 
@@ -42,14 +44,18 @@ bool SurfacePicture::takeSurface(std::string& why) {
     surface_ = onWayland_ ? wayland_.surface() : onX11Shm_ ? x11_.surface() : SDL_GetWindowSurface(window);
     if (!surface_) {
         why = SDL_GetError();
+        // SDL's reason does not say that the display's colours are what it cannot draw.
+        if (const std::string colours = onWayland_ ? "" : UndrawableColours(); !colours.empty()) why = colours;
         return false;
     }
-    if (surface_->format->BytesPerPixel != 4) {
-        why = "the window's surface has " + std::to_string(surface_->format->BytesPerPixel) + " bytes a pixel, not 4";
+    const SDL_PixelFormat& format = *surface_->format;
+    if (format.BytesPerPixel != 4 && format.BytesPerPixel != 2) {
+        why = std::string(kUndrawableColours) + std::to_string(format.BitsPerPixel) + "-bit" +
+              (format.palette ? " PseudoColor" : "") + ": only TrueColor of 15 to 32 bits is drawn";
         surface_ = nullptr;
         return false;
     }
-    scaler_.setSurface(static_cast<std::uint32_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch);
+    scaler_.setSurface(surface_->pixels, surface_->w, surface_->h, surface_->pitch, format.BytesPerPixel);
     whole_ = true;
     return true;
 }

@@ -22,7 +22,8 @@ namespace tavik::platform {
 class SurfacePicture {
 public:
     // The window's surface, taken again after each resize: the whole window is drawn next.
-    // False with the reason when there is none or it is not of 4 bytes a pixel.
+    // False with the reason when there is none or it has not 2 or 4 bytes a pixel (TrueColor of
+    // 15 to 32 bits: the palette is converted to its masks).
     bool take(SDL_Window* window, std::string& why);
     void drop();
     bool has() const { return surface_ != nullptr || onX11Render_; }

@@ -21,6 +21,8 @@ TEST(DeviceAttributes, AnswersOfKnownTerminals) {
         {"xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", Found::Answer, false, 0, 35},
         {"tmux", "\x1b[?1;2c", Found::Answer, false, 0, 7},
         {"VT220 level with sixel (foot's form)", "\x1b[?62;4;22c", Found::Answer, true, 0, 11},
+        {"level 1 with sixel (Windows Terminal's form)", "\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c", Found::Answer,
+         true, 0, 36},
         {"a VT100 answer whose option 4 is no sixel", "\x1b[?1;4c", Found::Answer, false, 0, 7},
         {"keys typed around it", "ab\x1b[A\x1b[?62;4c" "cd", Found::Answer, true, 5, 13},
         {"half of it so far", "x\x1b[?63;1;2;", Found::Partial, false, 1, 11},

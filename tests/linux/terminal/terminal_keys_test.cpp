@@ -29,7 +29,6 @@ TEST(TerminalKeys, BytesAndSequencesGiveThePcCodes) {
         {"\r", {PcKey{13, 0x1C}}},
         {"\x7f", {PcKey{8, 0x0E}}},
         {"\t", {PcKey{9, 0x0F}}},
-        {"\x1b", {PcKey{27, 0x01}}},
         {"\x03", {PcKey{3, 0x2E}}},
         {"\x1a", {PcKey{26, 0x2C}}},
         {"q1 ", {PcKey{'q', 0x10}, PcKey{'1', 0x02}, PcKey{' ', 0x39}}},
@@ -45,15 +44,84 @@ TEST(TerminalKeys, BytesAndSequencesGiveThePcCodes) {
         {"\x1bx\x1bX\x1b" "5", {PcKey{0, 0x2D}, PcKey{0, 0x2D}, PcKey{0, 0x7C}}},  // Alt as ESC prefix
         {"\x1b[200~", {}},                     // a sequence with no PC key
         {"\xc3\xa9", {PcKey{0x82, 0}}},
-        {"\xe2\x82\xac", {std::nullopt}},
+        // Characters the code page has not are keys all the same: ж, €, 中, 😀.
+        {"\xd0\xb6\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x98\x80",
+         {kUnshownCharacter, kUnshownCharacter, kUnshownCharacter, kUnshownCharacter}},
+        // A byte that cannot be in a sequence ends it, and is a key of its own.
+        {"\x1b[1\r", {PcKey{13, 0x1C}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Decode({c.bytes}), c.keys) << testing::PrintToString(std::string(c.bytes));
 }
 
 TEST(TerminalKeys, ACharacterSplitAcrossReadsIsOneKey) {
     EXPECT_EQ(Decode({"a\xc3", "\xa9" "b"}), (Keys{PcKey{'a', 0x1E}, PcKey{0x82, 0}, PcKey{'b', 0x30}}));
-    // A lead byte cut short by a new character gives no byte, and the decoding goes on.
-    EXPECT_EQ(Decode({"\xc3" "a"}), (Keys{std::nullopt, PcKey{'a', 0x1E}}));
+    // A lead byte cut short by a new character is a character with no byte, and the decoding goes on.
+    EXPECT_EQ(Decode({"\xc3" "a"}), (Keys{kUnshownCharacter, PcKey{'a', 0x1E}}));
+}
+
+TEST(TerminalKeys, ATerminalsSequenceSplitAcrossReadsIsNoKeys) {
+    const PcKey x{'x', 0x2D};
+    struct Case {
+        const char* what;
+        std::initializer_list<std::string_view> reads;
+        Keys keys;
+    } cases[] = {
+        {"a late attributes answer", {"\x1b[?6", "2;4c" "x"}, {x}},
+        {"a cell-size answer", {"\x1b[6;1", "6;8t" "x"}, {x}},
+        {"an SGR mouse report", {"\x1b[<0;1", "0;5M" "x"}, {x}},
+        {"cut after the Esc", {"\x1b", "[?62;4c" "x"}, {x}},
+        {"an arrow cut after its CSI", {"\x1b[", "A"}, {PcKey{0, 0x48}}},
+        {"an arrow cut after its Esc", {"\x1b", "OP"}, {PcKey{0, 0x3B}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Decode(c.reads), c.keys) << c.what;
+}
+
+TEST(TerminalKeys, WhatIsLeftUnfinishedIsGivenUpOnWhenNothingMoreComes) {
+    struct Case {
+        const char* bytes;
+        Keys keys;
+    } cases[] = {
+        {"\x1b", {PcKey{27, 0x01}}},        // the Esc key
+        {"\x1b[", {PcKey{0, 0x1A}}},        // Alt+[
+        {"\x1b[?62;", {}},                  // an answer cut short: nothing
+        {"\xe2\x82", {kUnshownCharacter}},  // a character cut short
+    };
+    for (const Case& c : cases) {
+        TerminalKeyDecoder decoder;
+        Keys keys;
+        decoder.feed(c.bytes, keys);
+        EXPECT_TRUE(keys.empty() && decoder.waiting()) << testing::PrintToString(std::string(c.bytes));
+        decoder.flush(keys);
+        EXPECT_EQ(keys, c.keys) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_FALSE(decoder.waiting());
+    }
+    // A sequence longer than any is not one: dropped without waiting.
+    TerminalKeyDecoder decoder;
+    Keys keys;
+    decoder.feed("\x1b[" + std::string(80, '1'), keys);
+    EXPECT_FALSE(decoder.waiting());
+}
+
+TEST(TerminalKeys, ASingleByteLocalesBytesAreOneKeyEach) {
+    const auto latin1 = HighBytesOf("ISO-8859-1");
+    ASSERT_TRUE(latin1);
+    Keys keys;
+    TerminalKeyDecoder decoder(latin1);
+    decoder.feed("\xe9", keys);  // é, with no UTF-8 continuation to wait for
+    decoder.feed("\xff", keys);  // ÿ
+    EXPECT_EQ(keys, (Keys{PcKey{0x82, 0}, PcKey{0x98, 0}}));
+    EXPECT_FALSE(decoder.waiting());
+
+    // KOI8-R's а: a key the code page has not.
+    const auto koi8 = HighBytesOf("KOI8-R");
+    ASSERT_TRUE(koi8);
+    Keys cyrillic;
+    TerminalKeyDecoder(koi8).feed("\xc1", cyrillic);
+    EXPECT_EQ(cyrillic, (Keys{kUnshownCharacter}));
+
+    // UTF-8 and plain ASCII (the C locale) decode as UTF-8.
+    EXPECT_FALSE(HighBytesOf("UTF-8"));
+    EXPECT_FALSE(HighBytesOf("ANSI_X3.4-1968"));
 }
 
 }  // namespace

@@ -46,4 +46,27 @@ constexpr CellRows CellRowsFor(bool utf8) { return utf8 ? CellRows::Two : CellRo
 // `picture` for a terminal of `columns` x `rows` cells.
 CellGrid MakeCellGrid(const Frame& picture, int columns, int rows, CellRows cellRows = CellRows::Two);
 
+// The same kept from one picture to the next: where the picture, its palette and the terminal
+// keep their sizes, only the cells under the tiles that changed are sampled again.
+class CellPicture {
+public:
+    // `changed`: where `picture` differs from the picture of the last call; null when that is
+    // not known.
+    const CellGrid& update(const Frame& picture, const Damage* changed, int columns, int rows,
+                           CellRows cellRows = CellRows::Two);
+    void forget() { made_ = false; }
+
+private:
+    void colour();  // grid_'s cells from blocks_
+
+    CellGrid grid_;
+    std::vector<std::uint8_t> blocks_;
+    std::array<Rgb24, 256> colours_{};
+    std::array<Rgb6, 256> palette_{};
+    int width_ = 0, height_ = 0;
+    CellRows cellRows_ = CellRows::Two;
+    PixelRect area_{};
+    bool made_ = false;
+};
+
 }  // namespace tavik::platform

@@ -81,6 +81,34 @@ SameColour SameColourIndices(const std::array<Rgb6, 256>& palette) {
     return same;
 }
 
+void ResampleChanged(const Frame& picture, const Damage& changed, int width, int height,
+                     std::vector<std::uint8_t>& out) {
+    if (width <= 0 || height <= 0 || changed.empty()) return;
+    const SameColour same = SameColourIndices(picture.palette);
+    const std::vector<Span> xs = Spans(picture.width, width), ys = Spans(picture.height, height);
+    // The tiles each output column's block reaches.
+    std::vector<std::uint64_t> reaches(width);
+    for (int x = 0; x < width; ++x) {
+        const int first = xs[x].begin / Damage::kTileWidth, last = (xs[x].end - 1) / Damage::kTileWidth;
+        reaches[x] = (~std::uint64_t{0} >> (63 - (last - first))) << first;
+    }
+    const bool enlarged = width >= picture.width && height >= picture.height;
+    BlockVote vote(same, same[0]);
+    for (int y = 0; y < height; ++y) {
+        std::uint64_t tiles = 0;
+        const int top = std::max(ys[y].begin / Damage::kTileHeight, changed.top());
+        const int bottom = std::min((ys[y].end - 1) / Damage::kTileHeight + 1, changed.bottom());
+        for (int r = top; r < bottom; ++r) tiles |= changed.row(r);
+        if (tiles == 0) continue;
+        std::uint8_t* at = out.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* row = picture.pixels.data() + ys[y].begin * picture.width;
+        for (int x = 0; x < width; ++x) {
+            if (!(reaches[x] & tiles)) continue;
+            at[x] = enlarged ? same[row[xs[x].begin]] : vote.colourOf(picture, xs[x], ys[y]);
+        }
+    }
+}
+
 void ResamplePicture(const Frame& picture, int width, int height, std::vector<std::uint8_t>& out) {
     out.resize(static_cast<std::size_t>(width) * height);
     if (width <= 0 || height <= 0) return;

@@ -25,4 +25,10 @@ SameColour SameColourIndices(const std::array<Rgb6, 256>& palette);
 // it is. Equal counts go to the lower palette index.
 void ResamplePicture(const Frame& picture, int width, int height, std::vector<std::uint8_t>& out);
 
+// `out`, as ResamplePicture made it from a picture of the same size and palette, brought up to
+// `picture`, which differs from that one only in `changed`'s tiles: only the blocks that touch
+// them are sampled again.
+void ResampleChanged(const Frame& picture, const Damage& changed, int width, int height,
+                     std::vector<std::uint8_t>& out);
+
 }  // namespace tavik::platform

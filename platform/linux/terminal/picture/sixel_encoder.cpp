@@ -15,6 +15,14 @@ void AppendNumber(std::string& out, int v) {
     out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
 }
 
+// The bits set in each six-bit column, by a table: the build targets CPUs without a popcount
+// instruction, and std::popcount is then a library call.
+constexpr std::array<std::uint8_t, 64> kBitsSet = [] {
+    std::array<std::uint8_t, 64> bits{};
+    for (int v = 0; v < 64; ++v) bits[v] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(v)));
+    return bits;
+}();
+
 // Sixel colours are per cent.
 int Percent(Rgb24 c, int shift) { return ((c >> shift & 0xFF) * 100 + 127) / 255; }
 
@@ -71,7 +79,7 @@ void AppendSixelImage(const std::vector<std::uint8_t>& pixels, int width, int he
         for (std::size_t k = 0; k < order.size(); ++k) {
             const std::uint8_t* line = bits.data() + static_cast<std::size_t>(order[k]) * width;
             std::size_t n = 0;
-            for (int x = 0; x < width; ++x) n += static_cast<std::size_t>(std::popcount(line[x]));
+            for (int x = 0; x < width; ++x) n += kBitsSet[line[x]];
             if (n > most) most = n, commonest = k;
         }
         std::swap(order[0], order[commonest]);

@@ -71,37 +71,30 @@ std::vector<CellRect> ChangedRectangles(const std::vector<bool>& changed, int co
 
 SixelPicture::SixelPicture() = default;
 
-void SixelPicture::forget() {
-    shown_.clear();
-    shownSerial_ = 0;
-}
+void SixelPicture::forget() { shown_.clear(); }
 
-std::string SixelPicture::update(const Frame& picture, const Frame* before, TerminalPixels block) {
+std::string SixelPicture::update(const Frame& picture, const Damage* changed, TerminalPixels block) {
     if (block.cellWidth <= 0 || block.cellHeight <= 0 || block.columns <= 0 || block.rows <= 0)
         return {};
-    const bool whole = shown_.empty() || block != block_ || picture.palette != palette_;
-    // An unchanged picture (the intro waiting for its line) costs a comparison, not a resampling.
-    if (!whole && shownSerial_ != 0) {
-        const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height;
-        const bool same = picture.serial == shownSerial_ ||
-                          (before && before->serial == shownSerial_ && before->width == picture.width &&
-                           before->height == picture.height &&
-                           std::equal(picture.pixels.begin(), picture.pixels.begin() + size, before->pixels.begin()));
-        if (same) {
-            shownSerial_ = picture.serial;
-            return {};
-        }
-    }
-    shownSerial_ = picture.serial;
+    const bool whole = shown_.empty() || block != block_ || picture.palette != palette_ ||
+                       picture.width != width_ || picture.height != height_;
+    // An unchanged picture (the intro waiting for its line) costs nothing.
+    if (!whole && changed && changed->empty()) return {};
     block_ = block;
     area_ = SixelArea(block);
+    width_ = picture.width;
+    height_ = picture.height;
     if (picture.palette != palette_) {
         palette_ = picture.palette;
         for (int i = 0; i < 256; ++i) colours_[i] = Rgb24Of(palette_[i]);
     }
-    ResamplePicture(picture, area_.w, area_.h, next_);
-    const std::vector<CellRect> images =
-        whole ? std::vector<CellRect>{{0, 0, block.columns, block.rows}} : changedCells();
+    if (whole || !changed) {
+        ResamplePicture(picture, area_.w, area_.h, next_);
+    } else {
+        next_ = shown_;
+        ResampleChanged(picture, *changed, area_.w, area_.h, next_);
+    }
+    const std::vector<CellRect> images = whole ? bands() : changedCells();
     std::string out;
     for (const CellRect& r : images) {
         out += "\x1b[" + std::to_string(block.top + r.row + 1) + ';' + std::to_string(block.left + r.column + 1) + 'H';
@@ -109,6 +102,17 @@ std::string SixelPicture::update(const Frame& picture, const Frame* before, Term
     }
     shown_.swap(next_);
     return out;
+}
+
+std::vector<CellRect> SixelPicture::bands() const {
+    // Whole bands of six pixel rows each (see changedCells), a few cell rows high, so that a
+    // slow link is told of between them.
+    const int group = 6 / std::gcd(block_.cellHeight, 6);
+    const int rows = group * std::max(1, 8 / group);
+    std::vector<CellRect> images;
+    for (int row = 0; row < block_.rows; row += rows)
+        images.push_back({0, row, block_.columns, std::min(rows, block_.rows - row)});
+    return images;
 }
 
 std::vector<CellRect> SixelPicture::changedCells() const {

@@ -6,7 +6,7 @@
 // Every image covers whole cells and paints each of its pixels: terminals differ in what they do
 // with the uncovered part of a cell, with pixels an image leaves out and with the background
 // behind an image, and none of that differs for an image like this. The first image covers the
-// whole block, the border too; after it only cells whose pixels changed are sent, as a few
+// whole block, the border too, in bands a few cells high; after it only cells whose pixels changed are sent, as a few
 // rectangles of cells (neighbouring changed cells joined), so that the bytes go with the changes
 // rather than with the area.
 #pragma once
@@ -59,21 +59,22 @@ public:
     // The bytes that bring the terminal from what it shows to `picture`, each image after a
     // cursor move to its top-left cell: the whole block the first time, after forget() and when
     // the block or the palette changed, else the changed cells; nothing when nothing changed.
-    // `before`, the frame before `picture` (or null), saves the resampling when it is the one
-    // shown and the pixels are the same.
-    std::string update(const Frame& picture, const Frame* before, TerminalPixels block);
+    // `changed`: where `picture` differs from the one of the last call, which only there is
+    // sampled again; null when that is not known.
+    std::string update(const Frame& picture, const Damage* changed, TerminalPixels block);
     // The terminal no longer shows the picture (it was cleared).
     void forget();
 
 private:
     std::vector<CellRect> changedCells() const;  // between shown_ and next_
+    std::vector<CellRect> bands() const;         // the whole block
     void image(CellRect r, std::string& out);
 
     TerminalPixels block_{};
     PixelRect area_{};
     std::array<Rgb6, 256> palette_{};
     std::array<Rgb24, 256> colours_{};
-    std::uint64_t shownSerial_ = 0;  // the frame shown, 0 when not known
+    int width_ = 0, height_ = 0;  // of the picture
     std::vector<std::uint8_t> shown_, next_, band_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/linux/process/signals.h"
+#include "platform/linux/process/write_all.h"
 #include "platform/linux/terminal/picture/cell_writer.h"
 
 namespace tavik::platform {
@@ -38,14 +39,18 @@ bool TerminalPresenter::open(std::string& why) {
         return false;
     }
     terminal_->askOnce();
+    terminal_->onStatusAnswer([this] { wakeup_.wake(); });
     write(std::string(kStartDrawing));
     SignalTraps::CrashErasesScreen(true);
     drawing_ = true;
-    shownFrame_ = beforeFrame_ = nullptr;
+    shownFrame_ = nullptr;
+    owedAll_ = true;
+    owedAny_ = false;
+    cells_.forget();
     shownCells_ = {};
     sixelPicture_->forget();
-    sixelWaiting_.clear();
-    sixelOwed_ = false;
+    out_.clear();
+    sent_ = 0;
     shape_ = {};
     seen_ = {};
     return true;
@@ -53,16 +58,26 @@ bool TerminalPresenter::open(std::string& why) {
 
 void TerminalPresenter::present(const Frame& frame, const Frame* before) {
     shownFrame_ = &frame;
-    beforeFrame_ = before;
-    if (drawing_) draw();
+    if (before) owed_.merge(frame.damage);
+    else owedAll_ = true;
+    owedAny_ = true;
+    if (!drawing_) return;
+    if (out_.empty()) compose();
+    send();
 }
 
 void TerminalPresenter::pump(std::chrono::milliseconds timeout) {
+    // Waiting bytes go on as soon as the terminal can take them: an answer wakes the wait.
+    if (!out_.empty() && (blocked_ || insideImage(sent_))) timeout = std::min(timeout, pace_.untilRoom());
+    if (!out_.empty() && blocked_) timeout = std::min(timeout, std::chrono::milliseconds(10));
     wakeup_.waitFor(timeout);
     if (!drawing_ || !shownFrame_) return;
+    pace_.answered(terminal_->statusAnswers(), std::chrono::steady_clock::now());
     const TerminalSize size = terminal_->size();
     const bool newPixels = size.columns == seen_.columns && size.rows == seen_.rows && size != seen_;
-    if (sixelOwed_ || newPixels) draw();
+    if (newPixels) owedAll_ = owedAny_ = true;
+    if (out_.empty() && owedAny_) compose();
+    send();
 }
 
 ScreenSize TerminalPresenter::size() const {
@@ -71,62 +86,112 @@ ScreenSize TerminalPresenter::size() const {
     return {size.columns, size.rows, kInterval};
 }
 
-void TerminalPresenter::draw() {
+void TerminalPresenter::compose() {
     const Frame& picture = *shownFrame_;
+    const Damage* changed = owedAll_ ? nullptr : &owed_;
     const TerminalSize size = terminal_->size();
     const TerminalFacts& facts = terminal_->facts();
     seen_ = size;
+    out_.clear();
+    sent_ = 0;
+    budgeted_ = false;
     if (size.columns <= 0 || size.rows <= 0) return;
     const CellPixels cell = CellPixelsOf(facts, size);
-    const int cellWidth = cell.width, cellHeight = cell.height;
-    if (facts.sixel && cellWidth > 0 && cellHeight > 0) {
+    if (facts.sixel && cell.width > 0 && cell.height > 0) {
         // The last two rows stay free: an image that reaches the last row scrolls the terminal,
         // and some terminals take an image's last band of six pixel rows whole, a few rows below
         // its cells.
-        const TerminalPixels block{size.columns, size.rows - 2, cellWidth, cellHeight};
+        const TerminalPixels block{size.columns, size.rows - 2, cell.width, cell.height};
         if (block != shape_) {
-            write(std::string(kBlackScreen));
+            out_ = kBlackScreen;
             sixelPicture_->forget();
-            sixelWaiting_.clear();
             shape_ = block;
         }
-        // The images made last wait for the budget before any others are made.
-        if (sixelWaiting_.empty()) {
-            sixelWaiting_ = sixelPicture_->update(picture, beforeFrame_, block);
-            sixelMadeFrom_ = picture.serial;
-            // Some terminals blank the cells below an image to their own background: the free
-            // rows are made black again.
-            if (!sixelWaiting_.empty())
-                sixelWaiting_ += "\x1b[" + std::to_string(block.rows + 1) + ";1H\x1b[48;5;16m\x1b[J\x1b[0m";
-        }
-        sixelOwed_ = !sixelBudget_.allows(sixelWaiting_.size(), std::chrono::steady_clock::now());
-        if (sixelOwed_) return;
-        sixelBudget_.spent(sixelWaiting_.size());
-        write(sixelWaiting_);
-        sixelWaiting_.clear();
-        // A frame that came while the images waited is still to be shown.
-        sixelOwed_ = sixelMadeFrom_ != picture.serial;
-        return;
+        const std::string images = sixelPicture_->update(picture, changed, block);
+        // Some terminals blank the cells below an image to their own background: the free rows
+        // are made black again.
+        if (!images.empty())
+            out_ += images + "\x1b[" + std::to_string(block.rows + 1) + ";1H\x1b[48;5;16m\x1b[J\x1b[0m";
+    } else {
+        const int columns = std::min(size.columns, kLargestPictureColumns);
+        const int rows = std::min(size.rows, kLargestPictureRows);
+        CellGrid now = cells_.update(picture, changed, columns, rows, CellRowsFor(facts.utf8));
+        now.left = (size.columns - columns) / 2;
+        now.top = (size.rows - rows) / 2;
+        // A block that moved or shrank leaves cells of the old one outside it.
+        const bool moved = now.columns != shownCells_.columns || now.rows != shownCells_.rows ||
+                           now.left != shownCells_.left || now.top != shownCells_.top;
+        if (moved && (columns < size.columns || rows < size.rows)) out_ = EraseToBlack(facts.pictureDepth);
+        out_ += CellUpdate(shownCells_, now, facts.pictureDepth);
+        shownCells_ = std::move(now);
+        budgeted_ = true;  // cells go by the link's pace alone
     }
-    const int columns = std::min(size.columns, kLargestPictureColumns);
-    const int rows = std::min(size.rows, kLargestPictureRows);
-    CellGrid now = MakeCellGrid(picture, columns, rows, CellRowsFor(facts.utf8));
-    now.left = (size.columns - columns) / 2;
-    now.top = (size.rows - rows) / 2;
-    std::string bytes;
-    // A block that moved or shrank leaves cells of the old one outside it.
-    const bool moved = now.columns != shownCells_.columns || now.rows != shownCells_.rows ||
-                       now.left != shownCells_.left || now.top != shownCells_.top;
-    if (moved && (columns < size.columns || rows < size.rows)) bytes = EraseToBlack(facts.pictureDepth);
-    write(bytes + CellUpdate(shownCells_, now, facts.pictureDepth));
-    shownCells_ = std::move(now);
+    owed_.clear();
+    owedAll_ = owedAny_ = false;
+}
+
+bool TerminalPresenter::insideImage(std::size_t at) const {
+    if (at == 0 || at >= out_.size()) return false;
+    const std::size_t start = out_.rfind("\x1bP", at - 1);
+    if (start == std::string::npos) return false;
+    const std::size_t end = out_.find("\x1b\\", start);
+    return end == std::string::npos || end + 2 > at;
+}
+
+void TerminalPresenter::send() {
+    if (out_.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!budgeted_) {
+        if (!sixelBudget_.allows(out_.size(), now)) return;
+        sixelBudget_.spent(out_.size());
+        budgeted_ = true;
+    }
+    blocked_ = false;
+    while (sent_ < out_.size()) {
+        const bool inside = insideImage(sent_);
+        const std::size_t room = pace_.room(now, inside);
+        if (room == 0) return;
+        std::size_t end = room >= out_.size() - sent_ ? out_.size() : sent_ + room;
+        if (inside) {
+            // To the image's end at the most, where the question can follow.
+            const std::size_t st = out_.find("\x1b\\", sent_);
+            if (st != std::string::npos && st + 2 < end) end = st + 2;
+        } else {
+            // To an image's start at the most; within the cells, before a sequence.
+            const std::size_t image = out_.find("\x1bP", sent_);
+            if (image != std::string::npos && image < end) {
+                end = image == sent_ ? std::min(end, out_.size()) : image;
+            } else if (end < out_.size()) {
+                const std::size_t sequence = out_.rfind('\x1b', end);
+                if (sequence != std::string::npos && sequence > sent_) end = sequence;
+            }
+        }
+        const std::size_t n = WriteSome(terminal_->fd(), std::string_view(out_).substr(sent_, end - sent_));
+        if (n == 0) {
+            blocked_ = true;
+            return;
+        }
+        pace_.wrote(n);
+        sent_ += n;
+        if (!insideImage(sent_) && pace_.paced(now)) {
+            write(std::string(kStatusQuery));
+            pace_.asked(now);
+        }
+    }
+    out_.clear();
+    sent_ = 0;
 }
 
 void TerminalPresenter::close() {
-    shownFrame_ = beforeFrame_ = nullptr;
+    shownFrame_ = nullptr;
     if (!drawing_) return;
     drawing_ = false;
-    write(std::string(kStopDrawing));
+    terminal_->onStatusAnswer(nullptr);
+    // What is still to be written of the picture is never shown: an image cut short is ended.
+    std::string last = insideImage(sent_) ? "\x1b\\" : "";
+    out_.clear();
+    sent_ = 0;
+    write(last + std::string(kStopDrawing));
     SignalTraps::CrashErasesScreen(false);
 }
 

@@ -1,7 +1,7 @@
 // The terminal itself as a presenter, for when there is no display: the graphics picture as
 // half-block cells, or as sixel images where the terminal's device-attributes answer offers
-// them. Only what changed is worked out and written, at most 30 times a second (sixel also
-// within a budget of bytes), and a whole picture after a resize. It draws on the back end's
+// them. Only what changed is worked out and written, at most 30 times a second and as fast as
+// the terminal reads it (sixel also within a budget of bytes), and a whole picture after a resize. It draws on the back end's
 // terminal and goes by its record, asking the terminal its cell size and attributes the first
 // time it opens; the keys stay with the back end's reader.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "platform/linux/terminal/picture/byte_budget.h"
 #include "platform/linux/terminal/picture/cell_grid.h"
+#include "platform/linux/terminal/picture/link_pace.h"
 #include "platform/linux/terminal/picture/sixel_picture.h"
 #include "platform/linux/terminal/terminal_device.h"
 #include "platform/shared/presenter.h"
@@ -33,31 +34,41 @@ public:
     explicit TerminalPresenter(TerminalDevice* terminal);  // null: there is none
 
     bool open(std::string& why) override;
+    // Makes the picture's bytes when the last picture's are all written, and writes what the
+    // link takes now (link_pace.h); the rest is written by pump().
     void present(const Frame& frame, const Frame* before) override;
-    // Also sends what the sixel budget held back, and draws the picture again when only the
+    // Writes on, and makes the picture again when frames came meanwhile, or when only the
     // cells' pixels changed (a new size in cells is presented again by the handover).
     void pump(std::chrono::milliseconds timeout) override;
     // In cells.
     ScreenSize size() const override;
+    // A picture cut short: an image ended where it stands, so that the terminal leaves it.
     void close() override;
     void wake() override { wakeup_.wake(); }
     bool drawsOnTerminal() const override { return true; }
 
 private:
-    void draw();  // the last frame presented
+    void compose();  // the bytes of the last frame presented, with what changed since
+    void send();     // what the link takes of them now
+    bool insideImage(std::size_t at) const;
     void write(const std::string& bytes);
 
     TerminalDevice* const terminal_;
     Wakeup wakeup_;
     bool drawing_ = false;
     const Frame* shownFrame_ = nullptr;  // the last presented, while it lasts
-    const Frame* beforeFrame_ = nullptr;
+    Damage owed_;          // changed since the last picture made
+    bool owedAll_ = true;  // not known what changed
+    bool owedAny_ = false;
+    CellPicture cells_;
     CellGrid shownCells_;
     std::unique_ptr<SixelPicture> sixelPicture_;
     ByteBudget sixelBudget_{kSixelBytesPerSecond, kSixelBurst};
-    std::string sixelWaiting_;        // images made, not yet allowed by the budget
-    std::uint64_t sixelMadeFrom_ = 0; // the frame they show
-    bool sixelOwed_ = false;          // something waits for the budget
+    LinkPace pace_;
+    std::string out_;          // the picture being written
+    std::size_t sent_ = 0;     // of it
+    bool budgeted_ = false;    // the budget let it go
+    bool blocked_ = false;     // the terminal took no more at the last write
     TerminalPixels shape_{};
     TerminalSize seen_{};  // at the last drawing
 };

@@ -157,3 +157,36 @@ TEST(CellGrid, OnePictureRowACellWhereTheTerminalHasNoHalfBlocks) {
 
 }  // namespace
 }  // namespace tavik::platform
+
+namespace tavik::platform {
+namespace {
+
+// Kept from picture to picture, only the changed tiles sampled again: every grid the same as one
+// made afresh, at a size that enlarges, one that reduces by votes, and with one row a cell.
+TEST(CellPicture, ChangesSampledAgainGiveTheGridMadeAfresh) {
+    struct Size {
+        int columns, rows;
+        CellRows cellRows;
+    } sizes[] = {{160, 60, CellRows::Two}, {80, 25, CellRows::Two}, {1024, 512, CellRows::Two}, {100, 30, CellRows::One}};
+    for (const Size& size : sizes) {
+        Picture picture;
+        CellPicture cells;
+        cells.update(picture.video, nullptr, size.columns, size.rows, size.cellRows);
+        unsigned seed = 7;
+        auto next = [&](int n) { return static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % n; };
+        for (int step = 0; step < 40; ++step) {
+            Damage changed;
+            for (int k = 0; k < 3; ++k) {
+                const int x = next(630), y = next(470), w = 1 + next(10), h = 1 + next(10);
+                picture.fill(x, y, x + w - 1, y + h - 1, static_cast<std::uint8_t>(next(16)));
+                changed.mark(x, y, x + w - 1, y + h - 1);
+            }
+            const CellGrid& kept = cells.update(picture.video, &changed, size.columns, size.rows, size.cellRows);
+            const CellGrid fresh = MakeCellGrid(picture.video, size.columns, size.rows, size.cellRows);
+            ASSERT_TRUE(kept.cells == fresh.cells) << size.columns << "x" << size.rows << ", step " << step;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavik::platform

@@ -177,12 +177,16 @@ TEST_F(SixelPictureTest, TheWholeBlockFirstThenWholeCellsAndBandsOverTheChanges)
     const TerminalPixels block{100, 40, 9, 16};
     EXPECT_EQ(SixelArea(block), (PixelRect{126, 80, 640, 480}));
     PixelTerminal terminal(block);
+    // The whole block in bands of six cell rows (two band-whole groups of three), the last cut at
+    // the block's end.
     const auto first = terminal.feed(sixel.update(video, nullptr, block));
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].column, 1);
-    EXPECT_EQ(first[0].row, 1);
-    EXPECT_EQ(first[0].width, 900);
-    EXPECT_EQ(first[0].height, 640);
+    ASSERT_EQ(first.size(), 7u);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].column, 1);
+        EXPECT_EQ(first[i].row, 1 + 6 * static_cast<int>(i));
+        EXPECT_EQ(first[i].width, 900);
+        EXPECT_EQ(first[i].height, i + 1 < first.size() ? 96 : 640 - 6 * 96);
+    }
     expectShows(terminal, block);
 
     EXPECT_EQ(sixel.update(video, nullptr, block), "");
@@ -214,14 +218,14 @@ TEST_F(SixelPictureTest, TwiceTheSizeWhereItFitsAndWholeAgainAfterAPaletteOrShap
     EXPECT_TRUE(Near(terminal.at(600, 17 + 2 * 200 + 2), 0) && Near(terminal.at(600, 17 + 2 * 200 - 1), 0));
     video.palette[4] = {0, 0, 63};
     const auto repainted = terminal.feed(sixel.update(video, nullptr, block));
-    ASSERT_EQ(repainted.size(), 1u);
-    EXPECT_EQ(repainted[0].width, 1280);
+    ASSERT_EQ(repainted.size(), 10u);  // bands of six rows of 17 pixels
+    for (const Image& band : repainted) EXPECT_EQ(band.width, 1280);
     expectShows(terminal, block);
 
     const TerminalPixels smaller{40, 15, 8, 16};  // 320x240: half size, by blocks
     PixelTerminal small(smaller);
     const auto whole = small.feed(sixel.update(video, nullptr, smaller));
-    ASSERT_EQ(whole.size(), 1u);
+    ASSERT_EQ(whole.size(), 3u);
     EXPECT_EQ(whole[0].width, 320);
     expectShows(small, smaller);
 
@@ -229,32 +233,22 @@ TEST_F(SixelPictureTest, TwiceTheSizeWhereItFitsAndWholeAgainAfterAPaletteOrShap
     EXPECT_NE(sixel.update(video, nullptr, smaller), "");
 }
 
-// Frames numbered as the handover numbers them: one like the frame before it and shown costs
-// nothing; one that differs is sent, whatever frame is named as before it.
-TEST_F(SixelPictureTest, TheFrameBeforeSavesOnlyWhatIsTheSame) {
+// Only the tiles said to have changed are sampled again: none costs nothing, and a change in
+// them is sent; the terminal then shows the picture.
+TEST_F(SixelPictureTest, OnlyTheChangedTilesAreSampledAgain) {
     const TerminalPixels block{100, 40, 9, 16};
     PixelTerminal terminal(block);
-    video.serial = 1;
     terminal.feed(sixel.update(video, nullptr, block));
-    Frame same = video;
-    same.serial = 2;
-    EXPECT_EQ(sixel.update(same, &video, block), "");
-    Frame changed = same;
-    changed.serial = 3;
-    changed.pixels[10 * 640 + 10] = 14;
-    std::string bytes = sixel.update(changed, &same, block);
+    Damage none;
+    EXPECT_EQ(sixel.update(video, &none, block), "");
+    video.pixels[10 * 640 + 10] = 14;
+    video.pixels[300 * 640 + 500] = 4;
+    Damage changed;
+    changed.markPoint(10, 10);
+    changed.markPoint(500, 300);
+    const std::string bytes = sixel.update(video, &changed, block);
     EXPECT_NE(bytes, "");
     terminal.feed(bytes);
-    Frame later = changed;
-    later.serial = 5;
-    later.pixels[20 * 640 + 20] = 4;
-    Frame unshown = changed;  // never given to the picture
-    unshown.serial = 4;
-    bytes = sixel.update(later, &unshown, block);
-    EXPECT_NE(bytes, "");
-    terminal.feed(bytes);
-    EXPECT_EQ(sixel.update(later, &unshown, block), "");
-    video = later;
     expectShows(terminal, block);
 }
 
