@@ -12,6 +12,7 @@ import shlex
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 from harness import RED, Run, Terminal, TestFailure, XServer, check, require_tools, wait_until, workdir
@@ -118,14 +119,31 @@ def body(tavik, work, x):
             "xdotool", "search", "--onlyvisible", "--class", "Weston Compositor", check_rc=False).stdout.split(), 30)[0]
         x.run("xdotool", "windowfocus", "--sync", compositor)
 
-        def keyboard_entered():
+        def keyboard():
+            """Whether the program's surface has the keyboard now, and the keys it was given."""
             with open(protocol, errors="replace") as f:
-                return re.search(r"wl_keyboard@\d+\.enter\(", f.read())
+                events = re.findall(r"wl_keyboard@\d+\.(enter|leave|key)\(", f.read())
+            focus = [e for e in events if e != "key"]
+            return bool(focus) and focus[-1] == "enter", events.count("key")
 
-        # A key that reaches weston before it has given the surface the keyboard is lost; an Enter
-        # pressed twice would end the cycle that the first began.
-        wait_until("the keyboard on the program's surface", keyboard_entered, 60)
-        x.key("Return")
+        # A key that reaches weston while the surface does not have the keyboard is lost (weston
+        # can take it back as its window's focus changes), and a second Enter that reaches the
+        # program would end the cycle the first began: Enter again only while none has arrived,
+        # and a click on the surface first when it does not have the keyboard.
+        deadline = time.monotonic() + 120
+        while True:
+            if not keyboard()[0]:
+                print("the program's surface does not have the keyboard: a click on it")
+                x.run("xdotool", "mousemove", "--window", compositor, str(WIDTH // 2), str(HEIGHT // 2))
+                x.run("xdotool", "click", "1")
+            try:
+                wait_until("the keyboard on the program's surface", lambda: keyboard()[0], 10)
+                before = keyboard()[1]
+                x.key("Return")
+                wait_until("the Enter in the program", lambda: keyboard()[1] > before, 10)
+                break
+            except TestFailure:
+                check(time.monotonic() < deadline, "the Enter did not reach the program in 120 s")
 
         # The cycle's shuffled colours: many, and none of the unshuffled palette.
         def cycle_shown():

@@ -2,14 +2,15 @@
 registry, and by exit codes where the installer has its own (an uninstaller started as users start
 it hands over to a copy of itself and exits 0 at once: run in place with _?= it gives its own).
 
-usage: installer_test.py SCENARIO SETUP_EXE VERSION
+usage: installer_test.py SCENARIO SETUP_EXE VERSION WINDOW_EXE
   install  /S: both programs, the README for Windows, an uninstaller in the programs list, the two
            Start-menu entries, tavik not current; /S /CURRENT over it: tavik current and active;
            the uninstaller's icon and version; uninstall.exe /S leaves nothing, the user's
            settings as they were
   failed   /S /D= a folder that cannot be made: a non-zero exit, nothing registered or written
-  running  uninstall.exe /S while the installed tavik.scr /s runs: the saver ended, every file
-           and the folder gone
+  running  uninstall.exe /S while another program holds tavik.scr open: exit 2, nothing
+           removed; then while the installed tavik.scr /s runs: the saver ended, every file and
+           the folder gone
   again    a second /S /CURRENT /D= another folder: it updates the first where it is; after the
            uninstall the user's own screen saver and ScreenSaveActive are back as they were
 """
@@ -77,7 +78,7 @@ def check_users_saver(w):
     check(active == "0", f"ScreenSaveActive is {active!r}, not the user's 0")
 
 
-def scenario_install(work, w, setup, version, _x):
+def scenario_install(work, w, setup, version, _x, _window):
     check(w.reg_query(DESKTOP, "SCRNSAVE.EXE") is None, "the fresh prefix has a screen saver already")
     started = time.monotonic()
     code, installed = install(w, setup)
@@ -119,7 +120,7 @@ def scenario_install(work, w, setup, version, _x):
     check(not tavik_files(w), f"files left: {tavik_files(w)}")
 
 
-def scenario_failed(work, w, setup, version, _x):
+def scenario_failed(work, w, setup, version, _x, _window):
     # A file where a folder of the path should be.
     blocker = w.unix_path(r"C:\blocker")
     with open(blocker, "w") as f:
@@ -133,9 +134,26 @@ def scenario_failed(work, w, setup, version, _x):
     print(f"the install into C:\\blocker\\tavik (C:\\blocker a file): exit code {code}, nothing registered")
 
 
-def scenario_running(work, w, setup, version, x):
+def scenario_running(work, w, setup, version, x, window_exe):
     code, installed = install(w, setup, "/CURRENT")
     folder = w.unix_path(installed)
+    # A file that stays in use: the uninstall fails with its own exit code (run in place, as
+    # _?= does, it gives it) and takes nothing away.
+    holder = subprocess.Popen(w.command([window_exe]), env=w.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              text=True, bufsize=1)
+    holder.stdout.readline()
+    holder.stdin.write(f"hold {installed}\\tavik.scr\n")
+    holder.stdin.flush()
+    check(holder.stdout.readline().strip() == "held", "the test could not hold tavik.scr open")
+    code = w.run([os.path.join(folder, "uninstall.exe"), "/S", f"_?={installed}"], timeout=60).returncode
+    check(code == 2, f"the uninstall with tavik.scr in use exited {code}, not 2")
+    check(set(os.listdir(folder)) == FILES, f"the failed uninstall left {sorted(os.listdir(folder))}")
+    check(w.reg_query(UNINSTALL, "InstallLocation") == installed, "the failed uninstall took the programs list's entry")
+    check(w.reg_query(DESKTOP, "SCRNSAVE.EXE"), "the failed uninstall put the screen saver back")
+    holder.stdin.write("destroy\n")
+    holder.stdin.close()
+    holder.wait(30)  # the file let go as it ends
+
     saver = w.start([installed + "\\tavik.scr", "/s"])
     wait_until("the installed saver's window", lambda: x.visible_windows("^tavik$"), 30)
     uninstall(w, folder)
@@ -149,7 +167,7 @@ def scenario_running(work, w, setup, version, x):
     print("uninstall.exe /S while tavik.scr /s ran: the saver ended, nothing left")
 
 
-def scenario_again(work, w, setup, version, _x):
+def scenario_again(work, w, setup, version, _x, _window):
     set_users_saver(w)
     code, first = install(w, setup, "/CURRENT")
     check(code == 0, f"the first install exited {code}")
@@ -170,7 +188,7 @@ SCENARIOS = {"install": scenario_install, "failed": scenario_failed, "running": 
 
 
 def main():
-    scenario, setup, version = sys.argv[1], sys.argv[2], sys.argv[3]
+    scenario, setup, version, window_exe = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix=f"tavik-wine-setup-{scenario}-")
     w = x = None
     try:
@@ -178,7 +196,7 @@ def main():
             harness.require_tools("Xvfb", "xdotool")
             x = harness.XServer(work, 1024, 768)
         w = wine.Wine(work, x.display if x else None)
-        SCENARIOS[scenario](work, w, setup, version, x)
+        SCENARIOS[scenario](work, w, setup, version, x, window_exe)
     except TestFailure as failure:
         print(f"FAIL: {failure}\n(logs in {work})")
         sys.exit(1)

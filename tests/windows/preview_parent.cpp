@@ -4,6 +4,8 @@
 //   size W H       resizes its client area to W x H ("sized")
 //   destroy        destroys the window ("destroyed"), as the settings dialog does when it closes
 //   desktop        the desktop window's handle ("desktop HWND")
+//   hold PATH      opens the file PATH, shared with nobody, until its input ends ("held", or
+//                  "not held")
 //   tavik W H      resizes tavik's picture window to W x H, which then draws its picture whole
 //                  again ("resized", or "no window")
 //   activate       brings the window to the foreground, as a program that starts does ("active"
@@ -81,6 +83,11 @@ int main() {
                 PostMessageW(window, kResize, w, h);
             } else if (command == "destroy") {
                 PostMessageW(window, kDestroy, 0, 0);
+            } else if (command.rfind("hold ", 0) == 0) {
+                const std::wstring path(command.begin() + 5, command.end());
+                const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                std::puts(file != INVALID_HANDLE_VALUE ? "held" : "not held");
+                std::fflush(stdout);
             } else if (command.rfind("tavik ", 0) == 0) {
                 int w = 0, h = 0;
                 std::sscanf(command.c_str() + 6, "%d %d", &w, &h);
