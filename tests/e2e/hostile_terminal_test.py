@@ -35,8 +35,9 @@ from harness import (Run, Terminal, TestFailure, XServer, check, clean_environme
 VT340 = b"\x1b[?63;1;2;4;6;9;15;16;22;28c"  # offers sixel
 VT220 = b"\x1b[?62;1;2;6;9;15;16;22;28c"
 ASK_CELL, ASK_ATTRIBUTES, ASK_STATUS = b"\x1b[16t", b"\x1b[c", b"\x1b[5n"
-# What may still come of the pictures after a key on a slow link: about a second of it.
-LINK_TAIL = 2500
+# What may still come of the pictures after a key on a slow link: about two seconds of it (the
+# program that waited for the whole picture sent 13 KB and more here).
+LINK_TAIL = 4096
 SGR_24 = re.compile(rb"[34]8;2;(\d+);(\d+);(\d+)")
 SIXEL_COLOUR = re.compile(rb"#\d+;2;(\d+);(\d+);(\d+)")
 SIXEL_SIZE = re.compile(rb'"1;1;(\d+);(\d+)')
