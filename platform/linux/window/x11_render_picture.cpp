@@ -1,12 +1,9 @@
 #include "platform/linux/window/x11_render_picture.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,17 +14,6 @@
 
 namespace tavik::platform {
 namespace {
-
-bool refused = false;
-int NoteRefusal(Display*, XErrorEvent*) {
-    refused = true;
-    return 0;
-}
-
-bool Local(Display* display) {
-    const char* name = DisplayString(display);
-    return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
-}
 
 // All rectangles go in one request: one costs the server little more than its pixels.
 constexpr long long kRectangleCost = 64;
@@ -46,31 +32,19 @@ std::vector<XRectangle> ToX(const std::vector<PixelRect>& rects) {
 
 bool X11RenderPicture::take(SDL_Window* window) {
     drop();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    Display* display = info.info.x11.display;
+    X11Window target;
+    if (!SharedMemoryWindow(window, target)) return false;
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!Local(display) || !XShmQueryExtension(display) || !XRenderQueryExtension(display, &event, &error) ||
-        !XRenderQueryVersion(display, &major, &minor) || (major == 0 && minor < 6))
+    if (!XRenderQueryExtension(target.display, &event, &error) || !XRenderQueryVersion(target.display, &major, &minor) ||
+        (major == 0 && minor < 6))
         return false;
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return false;
-    // A window larger than any display is left to SDL's surface, and its refusal.
-    if (static_cast<long long>(attributes.width) * attributes.height > 8192LL * 8192) return false;
-    const Visual* visual = attributes.visual;
-    // SDL gives its own windows a DirectColor visual where there is one, its ramps linear.
-    const bool direct = visual->c_class == TrueColor || visual->c_class == DirectColor;
-    if (attributes.depth != 24 || !direct || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
-        visual->blue_mask != 0xFF || attributes.width <= 0 || attributes.height <= 0 ||
-        attributes.width > 32767 || attributes.height > 32767)
-        return false;
-    XRenderPictFormat* format = XRenderFindVisualFormat(display, attributes.visual);
+    XRenderPictFormat* format = XRenderFindVisualFormat(target.display, static_cast<Visual*>(target.visual));
     if (!format) return false;
-    display_ = display;
-    window_ = info.info.x11.window;
-    windowWidth_ = attributes.width;
-    windowHeight_ = attributes.height;
+    display_ = target.display;
+    window_ = target.window;
+    visual_ = target.visual;
+    windowWidth_ = target.width;
+    windowHeight_ = target.height;
     area_ = PictureArea(windowWidth_, windowHeight_);
     windowPicture_ = XRenderCreatePicture(display_, window_, format, 0, nullptr);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
@@ -83,21 +57,7 @@ void X11RenderPicture::dropPicture() {
     pixmapPicture_ = 0;
     if (pixmap_) XFreePixmap(display_, pixmap_);
     pixmap_ = 0;
-    auto* segment = image_ ? reinterpret_cast<XShmSegmentInfo*>(image_->obdata) : nullptr;
-    if (attached_) {
-        XShmDetach(display_, segment);
-        XSync(display_, False);
-    }
-    attached_ = false;
-    if (memory_) shmdt(memory_);
-    memory_ = nullptr;
-    if (image_) {
-        image_->data = nullptr;  // the shared memory, not Xlib's to free
-        image_->obdata = nullptr;
-        XDestroyImage(image_);
-    }
-    image_ = nullptr;
-    delete segment;
+    image_.drop();
     width_ = height_ = 0;
     drawnSerial_ = 0;
 }
@@ -119,40 +79,7 @@ bool X11RenderPicture::size(int width, int height) {
     const auto across = NearestTransform(width, area_.w), down = NearestTransform(height, area_.h);
     XRenderPictFormat* format = XRenderFindStandardFormat(display_, PictStandardRGB24);
     if (!across || !down || !format) return false;
-    auto* segment = new XShmSegmentInfo{};
-    Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
-    image_ = XShmCreateImage(display_, visual, 24, ZPixmap, nullptr, segment, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height));
-    if (!image_ || image_->bits_per_pixel != 32) {
-        delete segment;
-        if (image_) XDestroyImage(image_);
-        image_ = nullptr;
-        return false;
-    }
-    image_->obdata = reinterpret_cast<char*>(segment);
-    const int id = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height, IPC_CREAT | 0600);
-    if (id >= 0) memory_ = shmat(id, nullptr, 0);
-    if (id < 0 || memory_ == reinterpret_cast<void*>(-1)) {
-        memory_ = nullptr;
-        if (id >= 0) shmctl(id, IPC_RMID, nullptr);
-        dropPicture();
-        return false;
-    }
-    segment->shmid = id;
-    segment->shmaddr = image_->data = static_cast<char*>(memory_);
-    segment->readOnly = False;
-    XSync(display_, False);
-    refused = false;
-    const auto previous = XSetErrorHandler(NoteRefusal);
-    attached_ = XShmAttach(display_, segment) != 0;
-    XSync(display_, False);
-    XSetErrorHandler(previous);
-    shmctl(id, IPC_RMID, nullptr);  // freed once both sides have let go of it
-    if (!attached_ || refused) {
-        attached_ = false;
-        dropPicture();
-        return false;
-    }
+    if (!image_.make(display_, visual_, width, height)) return false;
     pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height), 24);
     pixmapPicture_ = XRenderCreatePicture(display_, pixmap_, format, 0, nullptr);
     XRenderSetPictureFilter(display_, pixmapPicture_, const_cast<char*>(FilterNearest), nullptr, 0);
@@ -170,13 +97,22 @@ bool X11RenderPicture::size(int width, int height) {
     return true;
 }
 
-void X11RenderPicture::upload(const Frame& frame, const std::vector<PixelRect>& parts,
+// The memory holds the picture drawn last: of each row of each part, only the span that differs
+// from `before` (all of it without one) is converted.
+void X11RenderPicture::upload(const Frame& frame, const Frame* before, const std::vector<PixelRect>& parts,
                               const std::array<std::uint32_t, 256>& colours) {
     for (const PixelRect& part : parts)
         for (int y = part.y; y < part.y + part.h; ++y) {
             const std::uint8_t* source = frame.row(y);
-            auto* row = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
-            for (int x = part.x; x < part.x + part.w; ++x) row[x] = colours[source[x]];
+            int first = part.x, last = part.x + part.w - 1;
+            if (before) {
+                const std::uint8_t* old = before->row(y);
+                while (first <= last && source[first] == old[first]) ++first;
+                while (last >= first && source[last] == old[last]) --last;
+            }
+            const _XImage* image = image_.get();
+            auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+            for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
         }
 }
 
@@ -212,7 +148,7 @@ bool X11RenderPicture::present(const Frame& frame, const Frame* before, const st
         parts = DamageRects(frame.damage, frame.width, frame.height, kRectangleCost);
         if (parts.empty()) return true;
     }
-    upload(frame, parts, colours);
+    upload(frame, all ? nullptr : before, parts, colours);
     std::vector<PixelRect> shown;
     PixelRect box{windowWidth_, windowHeight_, 0, 0};
     int right = 0, bottom = 0;
@@ -226,7 +162,7 @@ bool X11RenderPicture::present(const Frame& frame, const Frame* before, const st
     }
     const std::vector<XRectangle> clip = ToX(parts);
     XSetClipRectangles(display_, gc_, 0, 0, const_cast<XRectangle*>(clip.data()), static_cast<int>(clip.size()), Unsorted);
-    XShmPutImage(display_, pixmap_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+    XShmPutImage(display_, pixmap_, gc_, image_.get(), 0, 0, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
                  False);
     if (whole) fill();
     if (!shown.empty()) {

@@ -12,12 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/linux/window/x11_shared_image.h"
 #include "platform/shared/frame.h"
 #include "platform/shared/picture_area.h"
 
-typedef struct _XDisplay Display;
 typedef struct _XGC* GC;
-struct _XImage;
 
 namespace tavik::platform {
 
@@ -45,7 +44,7 @@ private:
     bool size(int width, int height);
     void dropPicture();
     void fill();
-    void upload(const Frame& frame, const std::vector<PixelRect>& parts,
+    void upload(const Frame& frame, const Frame* before, const std::vector<PixelRect>& parts,
                 const std::array<std::uint32_t, 256>& colours);
 
     Display* display_ = nullptr;
@@ -55,9 +54,8 @@ private:
     PixelRect area_{};
     // The picture's size: its shared memory, pixmap and scaled picture.
     int width_ = 0, height_ = 0;
-    _XImage* image_ = nullptr;
-    void* memory_ = nullptr;
-    bool attached_ = false;
+    X11SharedImage image_;
+    void* visual_ = nullptr;
     unsigned long pixmap_ = 0;
     unsigned long pixmapPicture_ = 0;
     GC gc_ = nullptr;

@@ -9,9 +9,9 @@
 
 #include <vector>
 
-typedef struct _XDisplay Display;
+#include "platform/linux/window/x11_shared_image.h"
+
 typedef struct _XGC* GC;
-struct _XImage;
 
 namespace tavik::platform {
 
@@ -36,10 +36,7 @@ private:
     Display* display_ = nullptr;
     unsigned long window_ = 0;
     GC gc_ = nullptr;
-    _XImage* image_ = nullptr;
-    int shmId_ = -1;
-    void* memory_ = nullptr;
-    bool attached_ = false;
+    X11SharedImage image_;
     SDL_Surface* surface_ = nullptr;
 };
 
