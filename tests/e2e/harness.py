@@ -53,6 +53,36 @@ def check(condition, message):
         raise TestFailure(message)
 
 
+def enter_once_on_wayland(x, compositor, protocol, click_at, timeout=120):
+    """One Enter into a Wayland client of weston's X11 back end, seen arriving in the client's
+    protocol log (its WAYLAND_DEBUG=client output in the file `protocol`). A key that reaches
+    weston while the client's surface does not have the keyboard is lost (weston can take it back
+    as its X window's focus changes), and a second Enter that reaches the program would end the
+    cycle the first began: Enter again only while none has arrived, and a click on the surface
+    (at `click_at` in weston's window) first when it does not have the keyboard."""
+
+    def keyboard():
+        with open(protocol, errors="replace") as f:
+            events = re.findall(r"wl_keyboard@\d+\.(enter|leave|key)\(", f.read())
+        focus = [e for e in events if e != "key"]
+        return bool(focus) and focus[-1] == "enter", events.count("key")
+
+    deadline = time.monotonic() + timeout
+    while True:
+        if not keyboard()[0]:
+            print("the client's surface does not have the keyboard: a click on it")
+            x.run("xdotool", "mousemove", "--window", compositor, *map(str, click_at))
+            x.run("xdotool", "click", "1")
+        try:
+            wait_until("the keyboard on the client's surface", lambda: keyboard()[0], 10)
+            before = keyboard()[1]
+            x.key("Return")
+            wait_until("the Enter in the client", lambda: keyboard()[1] > before, 10)
+            return
+        except TestFailure:
+            check(time.monotonic() < deadline, f"the Enter did not reach the client in {timeout} s")
+
+
 def require_tools(*names):
     missing = [n for n in names if shutil.which(n) is None]
     check(not missing, "missing tools: " + " ".join(missing))

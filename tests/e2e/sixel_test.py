@@ -13,9 +13,8 @@ import os
 import shlex
 import subprocess
 import sys
-import time
 
-from harness import Image, RED, TestFailure, XServer, check, main_of, require_tools, wait_until
+from harness import Image, RED, TestFailure, XServer, check, enter_once_on_wayland, main_of, require_tools, wait_until
 from window_run_test import cycle_problems
 
 COLUMNS, ROWS = 160, 60
@@ -123,12 +122,13 @@ def body(tavik, headless_tool, name, work, x):
     # A Wayland terminal may start at 80x24 and get its size a moment later.
     script = (f"until [ \"$(stty size)\" = '{ROWS} {COLUMNS}' ]; do sleep 0.05; done; "
               f"python3 -c {shlex.quote(SIZE)} >{w}/size.new; mv {w}/size.new {w}/size; stty -g >{w}/before; "
-              f"env -u DISPLAY -u WAYLAND_DISPLAY {shlex.quote(tavik)}; echo $? >{w}/rc; "
+              f"env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_DEBUG {shlex.quote(tavik)}; echo $? >{w}/rc; "
               f"stty -g >{w}/after; touch {w}/done; sleep 60")
     weston = Weston(work, x) if wayland else None
     log = open(os.path.join(work, "terminal.log"), "w")
-    terminal = subprocess.Popen(command + ["bash", "-c", script], env=weston.client_env if weston else x.env,
-                                stdout=log, stderr=log)
+    # A Wayland terminal's side of the protocol (in its log), to see when weston gives it the keyboard.
+    env = dict(weston.client_env, WAYLAND_DEBUG="client") if weston else x.env
+    terminal = subprocess.Popen(command + ["bash", "-c", script], env=env, stdout=log, stderr=log)
     try:
         size = wait_until("the terminal's size", lambda: open(f"{work}/size").read().split()
                           if os.path.exists(f"{work}/size") else None, 20)
@@ -182,18 +182,14 @@ def body(tavik, headless_tool, name, work, x):
             last["problems"] = cycle_problems(shot, area)
             return shot if not last["problems"] else None
 
-        # A key can reach weston before it gives the terminal the keyboard: Enter again, seconds
-        # apart, until the intro's picture changes (a second Enter in the cycle would end it).
         intro_area = shot.crop(area)
-        deadline = time.monotonic() + 60
-        while True:
+        if weston:
+            # Back onto weston's panel after a click on the terminal, out of the picture.
+            enter_once_on_wayland(x, window, os.path.join(work, "terminal.log"), (x.width // 2, x.height // 2))
+            x.run("xdotool", "mousemove", str(x.width // 2), "5")
+        else:
             x.key("Return")
-            try:
-                wait_until("the intro's end", lambda: snapped(x.screenshot()).crop(area).red != intro_area.red, 8)
-                break
-            except TestFailure:
-                if time.monotonic() > deadline:
-                    raise
+        wait_until("the intro's end", lambda: snapped(x.screenshot()).crop(area).red != intro_area.red, 60)
         try:
             shot = wait_until("the pattern cycle", cycle, 60)
         except TestFailure as failure:

@@ -15,7 +15,8 @@ import sys
 import time
 import zlib
 
-from harness import RED, Run, Terminal, TestFailure, XServer, check, require_tools, wait_until, workdir
+from harness import (RED, Run, Terminal, TestFailure, XServer, check, enter_once_on_wayland, require_tools, wait_until,
+                     workdir)
 from window_run_test import DEFAULT_COLOURS
 
 SOCKET = "tavik-wayland"
@@ -119,31 +120,7 @@ def body(tavik, work, x):
             "xdotool", "search", "--onlyvisible", "--class", "Weston Compositor", check_rc=False).stdout.split(), 30)[0]
         x.run("xdotool", "windowfocus", "--sync", compositor)
 
-        def keyboard():
-            """Whether the program's surface has the keyboard now, and the keys it was given."""
-            with open(protocol, errors="replace") as f:
-                events = re.findall(r"wl_keyboard@\d+\.(enter|leave|key)\(", f.read())
-            focus = [e for e in events if e != "key"]
-            return bool(focus) and focus[-1] == "enter", events.count("key")
-
-        # A key that reaches weston while the surface does not have the keyboard is lost (weston
-        # can take it back as its window's focus changes), and a second Enter that reaches the
-        # program would end the cycle the first began: Enter again only while none has arrived,
-        # and a click on the surface first when it does not have the keyboard.
-        deadline = time.monotonic() + 120
-        while True:
-            if not keyboard()[0]:
-                print("the program's surface does not have the keyboard: a click on it")
-                x.run("xdotool", "mousemove", "--window", compositor, str(WIDTH // 2), str(HEIGHT // 2))
-                x.run("xdotool", "click", "1")
-            try:
-                wait_until("the keyboard on the program's surface", lambda: keyboard()[0], 10)
-                before = keyboard()[1]
-                x.key("Return")
-                wait_until("the Enter in the program", lambda: keyboard()[1] > before, 10)
-                break
-            except TestFailure:
-                check(time.monotonic() < deadline, "the Enter did not reach the program in 120 s")
+        enter_once_on_wayland(x, compositor, protocol, (WIDTH // 2, HEIGHT // 2))
 
         # The cycle's shuffled colours: many, and none of the unshuffled palette.
         def cycle_shown():
