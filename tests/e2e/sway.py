@@ -28,10 +28,20 @@ def give_to_user(path):
 
 def copy_programs(work, *programs):
     """The programs copied where the user can run them (a build folder may be closed to it), in
-    a folder to put on the PATH; their new paths."""
+    a folder to put on the PATH; their new paths. ThreadSanitizer's suppressions, when a run names
+    them, are copied there too: a sanitized program that cannot read them does not start."""
     folder = os.path.join(work, "bin")
     os.makedirs(folder, exist_ok=True)
     os.chmod(folder, 0o755)
+    options = os.environ.get("TSAN_OPTIONS", "").split(":")
+    for i, option in enumerate(options):
+        if option.startswith("suppressions="):
+            copy = os.path.join(folder, "tsan.supp")
+            shutil.copy(option.split("=", 1)[1], copy)
+            os.chmod(copy, 0o644)
+            options[i] = f"suppressions={copy}"
+    if "TSAN_OPTIONS" in os.environ:
+        os.environ["TSAN_OPTIONS"] = ":".join(options)
     copies = []
     for program in programs:
         copy = os.path.join(folder, os.path.basename(program))
