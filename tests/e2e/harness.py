@@ -58,8 +58,9 @@ def enter_once_on_wayland(x, compositor, protocol, click_at, timeout=120):
     protocol log (its WAYLAND_DEBUG=client output in the file `protocol`). A key that reaches
     weston while the client's surface does not have the keyboard is lost (weston can take it back
     as its X window's focus changes), and a second Enter that reaches the program would end the
-    cycle the first began: Enter again only while none has arrived, and a click on the surface
-    (at `click_at` in weston's window) first when it does not have the keyboard."""
+    cycle the first began: Enter again only while none has arrived, weston's window focused again
+    and the surface (at `click_at` in weston's window) clicked first when it does not have the
+    keyboard."""
 
     def keyboard():
         with open(protocol, errors="replace") as f:
@@ -70,13 +71,13 @@ def enter_once_on_wayland(x, compositor, protocol, click_at, timeout=120):
     deadline = time.monotonic() + timeout
     while True:
         if not keyboard()[0]:
-            print("the client's surface does not have the keyboard: a click on it")
+            print("the client's surface does not have the keyboard: weston's window focused, a click on it")
+            x.run("xdotool", "windowfocus", "--sync", compositor)
             x.run("xdotool", "mousemove", "--window", compositor, *map(str, click_at))
             x.run("xdotool", "click", "1")
+        before = keyboard()[1]
+        x.key("Return")
         try:
-            wait_until("the keyboard on the client's surface", lambda: keyboard()[0], 10)
-            before = keyboard()[1]
-            x.key("Return")
             wait_until("the Enter in the client", lambda: keyboard()[1] > before, 10)
             return
         except TestFailure:
