@@ -117,10 +117,14 @@ bool X11RenderPicture::size(int width, int height) {
 }
 
 // The memory holds the picture drawn last: of each row of each part, only the span that differs
-// from `before` (all of it without one) is converted.
-void X11RenderPicture::upload(const Frame& frame, const Frame* before, const std::vector<PixelRect>& parts,
+// from `before` (all of it without one) is converted. Each part is then cut to the box of what
+// changed in it, and left out when nothing did: the server scales only that.
+void X11RenderPicture::upload(const Frame& frame, const Frame* before, std::vector<PixelRect>& parts,
                               const std::array<std::uint32_t, 256>& colours) {
-    for (const PixelRect& part : parts)
+    const _XImage* image = image_.get();
+    std::size_t kept = 0;
+    for (const PixelRect& part : parts) {
+        int left = part.x + part.w, right = part.x - 1, top = part.y + part.h, bottom = part.y - 1;
         for (int y = part.y; y < part.y + part.h; ++y) {
             const std::uint8_t* source = frame.row(y);
             int first = part.x, last = part.x + part.w - 1;
@@ -129,10 +133,15 @@ void X11RenderPicture::upload(const Frame& frame, const Frame* before, const std
                 while (first <= last && source[first] == old[first]) ++first;
                 while (last >= first && source[last] == old[last]) --last;
             }
-            const _XImage* image = image_.get();
+            if (first > last) continue;
+            left = std::min(left, first), right = std::max(right, last);
+            top = std::min(top, y), bottom = y;
             auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
             for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
         }
+        if (left <= right) parts[kept++] = {left, top, right - left + 1, bottom - top + 1};
+    }
+    parts.resize(kept);
 }
 
 void X11RenderPicture::fill() {
@@ -168,6 +177,11 @@ bool X11RenderPicture::present(const Frame& frame, const Frame* before, const st
         if (parts.empty()) return true;
     }
     upload(frame, all ? nullptr : before, parts, colours);
+    if (parts.empty() && !whole) {
+        drawnSerial_ = frame.serial;
+        drawnColours_ = colours;
+        return true;
+    }
     std::vector<PixelRect> shown;
     PixelRect box{windowWidth_, windowHeight_, 0, 0};
     int right = 0, bottom = 0;

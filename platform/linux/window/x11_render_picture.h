@@ -46,7 +46,7 @@ private:
     bool size(int width, int height);
     void dropPicture();
     void fill();
-    void upload(const Frame& frame, const Frame* before, const std::vector<PixelRect>& parts,
+    void upload(const Frame& frame, const Frame* before, std::vector<PixelRect>& parts,
                 const std::array<std::uint32_t, 256>& colours);
 
     Display* display_ = nullptr;
