@@ -23,7 +23,8 @@ class SurfacePicture {
 public:
     // The window's surface, taken again after each resize: the whole window is drawn next.
     // False with the reason when there is none or it has not 2 or 4 bytes a pixel (TrueColor of
-    // 15 to 32 bits: the palette is converted to its masks).
+    // 15 to 32 bits: the palette is converted to its masks); 30-bit windows are drawn only where
+    // the X server scales.
     bool take(SDL_Window* window, std::string& why);
     void drop();
     bool has() const { return surface_ != nullptr || onX11Render_; }
