@@ -1,13 +1,14 @@
 // How fast the terminal takes what is written to it, told by its own answers: after a picture
 // (or the part of one outside an image) the status query (CSI 5 n) is written, and its answer
 // comes once the terminal has read everything before it. What may be written ahead of the last
-// answer is a window that doubles while answers come within kAhead of their query and halves
-// while they take more than twice that, so that the terminal never holds much more than it reads
+// answer is a window that doubles while answers to parts of half of it or more come within
+// kAhead of their query and halves while they take more than twice that, so that the terminal never holds much more than it reads
 // in kAhead: a key's end does not wait for a picture a slow link still carries, and a slow link
 // gets fewer pictures, not later ones. The window starts at its least, and nothing is written
 // ahead of the first answer, which comes once the few bytes before the first query are read.
 // Inside an image, where no query can go, the rate the terminal was seen to read at (the
-// bytes between two answers over the time between them) paces the writing. A terminal that
+// bytes of a part over the time from their first write, or the answer before, to their
+// answer) paces the writing, at most what it reads in kAhead ahead. A terminal that
 // did not answer the attributes query, or does not answer the first status query within
 // kNoAnswer, is not paced, nor is one that answers kQuickAnswers times in a row within kAtOnce,
 // or within kQuick for kQuickBytes or more: it takes all, and no answer is left to come after
