@@ -17,7 +17,7 @@ import termios
 import threading
 import time
 
-from measure import main_of, report
+from measure import cpu_share, main_of, report
 
 from harness import TestFailure, check, clean_environment, wait_until
 
@@ -106,11 +106,6 @@ class Program:
         with self.lock:
             return self.chunks and time.monotonic() - self.chunks[-1][0] > seconds
 
-    def cpu(self):
-        with open(f"/proc/{self.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
     def bytes_between(self, start, end):
         with self.lock:
             times = [(t, n) for t, n in self.chunks if start <= t < end]
@@ -153,10 +148,8 @@ def figures(tavik, name, answer, cell_height=CELL_HEIGHT):
         entered = into_the_cycle(program)
         first, second = wait_until("two passes' palettes", lambda: (lambda s: s[:2] if len(s) >= 2 else None)(
             locked(program, lambda: program.colours.pass_starts(entered))), 90)
-        cpu_before, cpu_at = program.cpu(), time.monotonic()
         # The CPU of the second pass's first seconds, as in the window's figures.
-        time.sleep(5)
-        cpu = (program.cpu() - cpu_before) / (time.monotonic() - cpu_at)
+        cpu = cpu_share(program.pid, 5)
         seconds = second - first
         total, peak = program.bytes_between(first, second)
         check(total > 0, f"{name}: nothing written in the cycle")
