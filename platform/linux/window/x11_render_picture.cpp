@@ -97,23 +97,19 @@ bool X11RenderPicture::size(int width, int height) {
     return true;
 }
 
-// The memory holds the picture drawn last: of each row of each part, only the span that differs
-// from `before` (all of it without one) is converted.
+// The memory holds the picture drawn last: of a frame that follows it, only the spans of its
+// damage that differ from `before` are converted; otherwise all of each part.
 void X11RenderPicture::upload(const Frame& frame, const Frame* before, const std::vector<PixelRect>& parts,
                               const std::array<std::uint32_t, 256>& colours) {
+    const _XImage* image = image_.get();
+    auto convert = [&](int y, int first, int end) {
+        const std::uint8_t* source = frame.row(y);
+        auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+        for (int x = first; x < end; ++x) row[x] = colours[source[x]];
+    };
+    if (before) return ForEachChangedSpan(frame, *before, convert);
     for (const PixelRect& part : parts)
-        for (int y = part.y; y < part.y + part.h; ++y) {
-            const std::uint8_t* source = frame.row(y);
-            int first = part.x, last = part.x + part.w - 1;
-            if (before) {
-                const std::uint8_t* old = before->row(y);
-                while (first <= last && source[first] == old[first]) ++first;
-                while (last >= first && source[last] == old[last]) --last;
-            }
-            const _XImage* image = image_.get();
-            auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
-            for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
-        }
+        for (int y = part.y; y < part.y + part.h; ++y) convert(y, part.x, part.x + part.w);
 }
 
 void X11RenderPicture::fill() {
