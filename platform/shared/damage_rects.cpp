@@ -62,14 +62,21 @@ std::vector<PixelRect> DamageRects(const Damage& damage, int width, int height, 
     std::array<long long, Damage::kRows + 1> best{};
     std::array<int, Damage::kRows + 1> cut{};
     std::array<TileRow, Damage::kRows> masks{};
-    for (int r = 0; r < n; ++r) masks[r] = damage.row(top + r) & inPicture;
+    // area[i]: the damaged tiles' area of rows [top, top + i), which any cut of them costs at least.
+    std::array<long long, Damage::kRows + 1> area{};
+    for (int r = 0; r < n; ++r) {
+        masks[r] = damage.row(top + r) & inPicture;
+        area[r + 1] = area[r] + tileArea(masks[r].count(), rowBottom(top + r + 1) - rowTop(top + r));
+    }
     for (int j = 1; j <= n; ++j) {
         best[j] = std::numeric_limits<long long>::max();
         TileRow mask;
         for (int i = j - 1; i >= 0; --i) {
             mask |= masks[i];
-            // No taller band can cost less: its tiles' area alone grows as it does.
-            if (!mask.empty() && tileArea(mask.count(), rowBottom(top + j) - rowTop(top + i)) + rectangleCost >= best[j])
+            // No taller band can cost less: the rows above it cost their area at least, and its
+            // own tiles' area grows as it does.
+            if (!mask.empty() &&
+                area[i] + tileArea(mask.count(), rowBottom(top + j) - rowTop(top + i)) + rectangleCost >= best[j])
                 break;
             const long long cost = best[i] + (mask.empty() ? 0 : bandCost(mask, top + i, top + j).cost);
             if (cost < best[j]) best[j] = cost, cut[j] = i;
