@@ -106,6 +106,11 @@ class Program:
         with self.lock:
             return self.chunks and time.monotonic() - self.chunks[-1][0] > seconds
 
+    def idle(self, seconds=0.5):
+        before = self.cpu()
+        time.sleep(seconds)
+        return self.cpu() - before < seconds / 4
+
     def cpu(self):
         with open(f"/proc/{self.pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
@@ -136,8 +141,10 @@ class Program:
 
 
 def into_the_cycle(program):
-    # The intro is done when its fade-in has stopped drawing.
-    wait_until("the intro drawn", lambda: program.quiet_for(1.0), 60)
+    # The intro's waits are busy loops, and a picture of its cells can stay the same for a second
+    # while the bars grow: it is done when the program has drawn nothing for a second and no longer
+    # keeps a core busy, reading the line.
+    wait_until("the intro drawn", lambda: program.quiet_for(1.0) and program.idle(), 60)
     os.write(program.master, b"\r")
     return time.monotonic()
 

@@ -640,7 +640,7 @@ def into_the_cycle(x):
     return window, wait_until("the pattern cycle", lambda: cycle_frame(x), 90)
 
 
-def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None, window_manager=None):
+def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None, window_manager=None, depth=24):
     """Runs `body(work, x, terminal)` with its own X server and terminal, and the `window_manager`
     program on it if one is named; PASS or FAIL."""
     import sys
@@ -651,7 +651,7 @@ def main_of(body, width=1920, height=1080, columns=80, rows=25, colorterm=None, 
     terminal = None
     wm = None
     try:
-        x = XServer(work, width, height)
+        x = XServer(work, width, height, depth)
         if window_manager:
             wm = subprocess.Popen([window_manager], env=x.env, stdout=x.log, stderr=x.log)
         terminal = Terminal(work, x.env, rows, columns, colorterm)

@@ -7,7 +7,8 @@ runs it), sigint, sighup, destroyed, bad-id (a window that is not there, by opti
 environment; a bad XSCREENSAVER_WINDOW; no display), refused (InputOnly, too large at the start or
 grown too large), display-killed (the X server killed under --root), display-frozen (the X
 server stopped, then SIGTERM, SIGHUP, SIGQUIT), environment-only (XSCREENSAVER_WINDOW without
---root, good or bad, leaves the show alone), depth-N (a display of N-bit colour).
+--root, good or bad, leaves the show alone), depth-N (a display of N-bit colour; at 30 also
+without Render).
 """
 import os
 import resource
@@ -99,6 +100,17 @@ def scenario(name, tavik, client_program, x, work):
                 check(finish(process, out, err) == ("", ""), f"{args}: it printed something")
             if client:
                 client.stop()
+        if name == "depth-30":
+            # 10-bit channels are drawn only by Render: without it, said in one line.
+            plain = XServer(work, 640, 480, 30, options=("-extension", "RENDER"))
+            try:
+                process, out, err = start(tavik, plain, work, "--root")
+                stdout, stderr = finish(process, out, err, code=1)
+                check(stdout == "" and stderr.count("\n") == 1 and "30-bit TrueColor" in stderr,
+                      f"without Render: printed {stdout!r} and {stderr!r}")
+                print(f"{name} without Render: {stderr.strip()}")
+            finally:
+                plain.stop()
         return
     if name == "bad-id":
         for args, env, line in (

@@ -2,9 +2,10 @@
 """The window's picture on an X screen is what PictureScaler draws of it, pixel for pixel: the
 probe shows the show's frames from the intro into the cycle as the window does, and at several
 of them the screenshot must equal the scaler's drawing. With Render the X server scales the
-picture (and must), without it (--no-render) the program does.
+picture (and must), without it (--no-render) the program does. --depth 30: a display of 10-bit
+channels, into which the server converts the picture's 8-bit ones, each read back as it was.
 
-Usage: scaled_picture_test.py PROBE WIDTHxHEIGHT [--no-render]
+Usage: scaled_picture_test.py PROBE WIDTHxHEIGHT [--no-render] [--depth BITS]
 """
 import argparse
 import os
@@ -26,8 +27,8 @@ def first_difference(shot, expected):
     return (at % shot.width, at // shot.width, tuple(p[at] for p in planes), tuple(w[at] for w in wanted))
 
 
-def body(probe, work, width, height, render):
-    x = XServer(work, width, height, options=() if render else ("-extension", "RENDER"))
+def body(probe, work, width, height, render, depth):
+    x = XServer(work, width, height, depth, options=() if render else ("-extension", "RENDER"))
     process = subprocess.Popen([probe, str(EVERY), str(COUNT), work], env=x.env, text=True, stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE)
     try:
@@ -63,12 +64,13 @@ def main():
     parser.add_argument("probe")
     parser.add_argument("screen")
     parser.add_argument("--no-render", action="store_true")
+    parser.add_argument("--depth", type=int, default=24)
     args = parser.parse_args()
     require_tools("Xvfb", "xwd")
     width, height = map(int, args.screen.split("x"))
     work = workdir("scaled-picture")
     try:
-        body(args.probe, work, width, height, not args.no_render)
+        body(args.probe, work, width, height, not args.no_render, args.depth)
     except TestFailure as failure:
         print(f"FAIL: {failure}\n(screenshots and logs in {work})")
         sys.exit(1)

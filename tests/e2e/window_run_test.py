@@ -6,6 +6,7 @@ code 0 and the terminal settings unchanged.
 
 Usage: window_run_test.py TAVIK [--end-key XDOTOOL_KEY] [--screen WIDTHxHEIGHT]
                           [--terminal COLUMNSxROWS] [--colorterm VALUE] [--window-manager PROGRAM]
+                          [--depth BITS]
 """
 import argparse
 import collections
@@ -169,8 +170,9 @@ if __name__ == "__main__":
     parser.add_argument("--terminal", default="80x25")
     parser.add_argument("--colorterm")
     parser.add_argument("--window-manager", help="a window manager to run on the display first")
+    parser.add_argument("--depth", type=int, default=24, help="the display's colour bits")
     args = parser.parse_args()
     width, height = map(int, args.screen.split("x"))
     columns, rows = map(int, args.terminal.split("x"))
     main_of(lambda work, x, terminal: body(args.tavik, args.end_key, work, x, terminal), width, height, columns,
-            rows, args.colorterm, args.window_manager)
+            rows, args.colorterm, args.window_manager, args.depth)

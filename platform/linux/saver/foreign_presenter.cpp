@@ -5,8 +5,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A window made by someone else tells us nothing of being covered and shown again.
-constexpr auto kWholeRedrawInterval = 1s;
+// Exposures are seen (ForeignWindow::follow); this is for what draws into the window without
+// one, such as the daemon that made it.
+constexpr auto kWholeRedrawInterval = 10s;
 
 }  // namespace
 
@@ -22,7 +23,7 @@ void ForeignPresenter::present(const Frame& frame, const Frame* before) {
     window_.present(frame, before);
 }
 
-// X is asked after the window at each pump, so its end is noticed within the screen thread's
+// The window's events are read at each pump, so its end is noticed within the screen thread's
 // longest wait.
 void ForeignPresenter::pump(std::chrono::milliseconds timeout) {
     wakeup_.waitFor(timeout);

@@ -52,6 +52,9 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
     }
     TakeXErrors();
     xid_ = id != 0 ? id : DefaultRootWindow(display_);
+    // Its size, its end and its exposures come as events, asked for before the window is first
+    // looked at, so that none is missed; a window already gone fails that look.
+    XSelectInput(display_, xid_, StructureNotifyMask | ExposureMask);
     XWindowAttributes attributes{};
     if (!WindowAttributes(display_, xid_, attributes)) {
         why = "no X window " + std::to_string(xid_);
@@ -78,9 +81,7 @@ bool ForeignWindow::open(std::uint32_t id, std::string& why) {
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0)
         refresh_ = 1'000'000'000LL / desktop.refresh_rate;
-    // A screen saver nobody sits and watches: at most 30 pictures a second, as on Windows, which
-    // costs it and the X server a third less than the display's 60.
-    refresh_ = std::max(refresh_, kSaverRefresh);
+    refresh_ = std::max(refresh_, SurfacePicture::kShortestInterval);
     if (!attach(attributes.width, attributes.height, why)) {
         close();
         return false;
@@ -124,11 +125,19 @@ void ForeignWindow::close() {
 
 bool ForeignWindow::follow(std::string& why) {
     if (!isOpen()) return false;
-    XWindowAttributes attributes{};
-    if (!WindowAttributes(display_, xid_, attributes)) return false;
-    if (attributes.width == width_ && attributes.height == height_) return true;
+    int width = width_, height = height_;
+    // Only what has come: no round trip to the server a picture.
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.xany.window != xid_) continue;
+        if (event.type == DestroyNotify) return false;
+        if (event.type == ConfigureNotify) width = event.xconfigure.width, height = event.xconfigure.height;
+        if (event.type == Expose && event.xexpose.count == 0) picture_.forget();
+    }
+    if (width == width_ && height == height_) return true;
     detach();
-    return attach(attributes.width, attributes.height, why);
+    return attach(width, height, why);
 }
 
 }  // namespace tavik::platform

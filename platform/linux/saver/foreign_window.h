@@ -2,8 +2,8 @@
 // root window), in the 4:3 picture area with a black border. Main thread only.
 //
 // SDL draws through the window's own surface (surface_picture.h), which needs no GL visual. SDL
-// sees no resize of a window it did not make, so X is asked for the size at each presentation;
-// a new size takes a new SDL window on the same X window.
+// sees no resize of a window it did not make: the window's size, its end and its exposures come
+// to a connection of our own as events; a new size takes a new SDL window on the same X window.
 #pragma once
 
 #include <SDL.h>
@@ -32,12 +32,12 @@ public:
     bool isOpen() const { return window_ != nullptr; }
     // How often a picture is taken: the display's refresh, at most 30 times a second.
     long long refreshNanoseconds() const { return refresh_; }
-    static constexpr long long kSaverRefresh = 33'333'333;
     int width() const { return picture_.width(); }
     int height() const { return picture_.height(); }
 
-    // Asks X for the window's size and follows it; false once the window is gone, or with the
-    // reason when it grew too large to draw into.
+    // Follows the window's size and redraws it whole when it was exposed, from the events that
+    // have come; false once the window is gone, or with the reason when it grew too large to
+    // draw into.
     bool follow(std::string& why);
     // Shows `frame`, sending only the rows that differ from `before` (see Presenter::present).
     void present(const Frame& frame, const Frame* before) { picture_.present(frame, before); }

@@ -35,8 +35,10 @@ std::string UndrawableColours(std::uint32_t window) {
     XCloseDisplay(display);
     const std::string colours = std::string(kUndrawableColours) + std::to_string(depth) + "-bit ";
     if (kind != TrueColor) return colours + ClassName(kind) + ": only TrueColor of 15 to 32 bits is drawn";
+    // SDL has no surface of 10-bit channels: the X server's Render draws those, on this machine.
+    if (depth == 30) return colours + "TrueColor: drawn only by a local X server with MIT-SHM and Render";
     if (depth != 15 && depth != 16 && depth != 24 && depth != 32)
-        return colours + "TrueColor: only 15, 16, 24 and 32 bits are drawn";
+        return colours + "TrueColor: only 15, 16, 24, 30 and 32 bits are drawn";
     return {};
 }
 

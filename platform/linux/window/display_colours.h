@@ -1,6 +1,7 @@
 // Whether the X display's colours can be drawn: SDL draws TrueColor of 15, 16, 24 and 32 bits
 // (the palette converted to the visual's masks), and refuses the others with a message of its
-// own that does not say why ("Unknown window pixel format").
+// own that does not say why ("Unknown window pixel format"); 30 bits only the X server's Render
+// draws (x11_render_picture.h).
 #pragma once
 
 #include <cstdint>

@@ -21,9 +21,16 @@ namespace tavik::platform {
 
 class SurfacePicture {
 public:
+    // The shortest time between two pictures, in nanoseconds: at most 30 a second, for the show's
+    // window as for the screen saver's. A picture costs the program and the X server about as much
+    // at 30 a second as at 60, for what changed meanwhile is mostly the same tiles; the display's
+    // own rate would double that.
+    static constexpr long long kShortestInterval = 33'333'333;
+
     // The window's surface, taken again after each resize: the whole window is drawn next.
     // False with the reason when there is none or it has not 2 or 4 bytes a pixel (TrueColor of
-    // 15 to 32 bits: the palette is converted to its masks).
+    // 15 to 32 bits: the palette is converted to its masks); 30-bit windows are drawn only where
+    // the X server scales.
     bool take(SDL_Window* window, std::string& why);
     void drop();
     bool has() const { return surface_ != nullptr || onX11Render_; }

@@ -1,5 +1,6 @@
 #include "platform/linux/window/window_presenter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,7 +42,8 @@ void WindowPresenter::close() {
 }
 
 ScreenSize WindowPresenter::size() const {
-    return {window_.width(), window_.height(), std::chrono::nanoseconds(window_.refreshNanoseconds())};
+    const long long interval = std::max(window_.refreshNanoseconds(), SurfacePicture::kShortestInterval);
+    return {window_.width(), window_.height(), std::chrono::nanoseconds(interval)};
 }
 
 void WindowPresenter::pump(std::chrono::milliseconds timeout) {

@@ -28,18 +28,37 @@ std::vector<XRectangle> ToX(const std::vector<PixelRect>& rects) {
     return out;
 }
 
+bool DeepEnough(const XRenderPictFormat& format) {
+    const XRenderDirectFormat& d = format.direct;
+    return std::min({d.redMask, d.greenMask, d.blueMask}) >= 0xFF;
+}
+
+// The picture's pixmap is of 24 bits whatever the window's depth.
+bool HasPixmapDepth24(Display* display) {
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool found = false;
+    for (int i = 0; i < count; ++i) found |= formats[i].depth == 24 && formats[i].bits_per_pixel == 32;
+    if (formats) XFree(formats);
+    return found;
+}
+
 }  // namespace
 
 bool X11RenderPicture::take(SDL_Window* window) {
     drop();
     X11Window target;
-    if (!SharedMemoryWindow(window, target)) return false;
+    if (!SharedMemoryWindow(window, target, false)) return false;
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XRenderQueryExtension(target.display, &event, &error) || !XRenderQueryVersion(target.display, &major, &minor) ||
         (major == 0 && minor < 6))
         return false;
+    // The picture goes at 8 bits a channel and the server converts it to the window's: nothing
+    // is lost where the window's channels are as deep (24 bits) or deeper (30 bits). Shallower
+    // windows are drawn by the program, through the visual's masks.
     XRenderPictFormat* format = XRenderFindVisualFormat(target.display, static_cast<Visual*>(target.visual));
-    if (!format) return false;
+    if (!format || format->type != PictTypeDirect || !DeepEnough(*format) || !HasPixmapDepth24(target.display))
+        return false;
     display_ = target.display;
     window_ = target.window;
     visual_ = target.visual;
@@ -47,12 +66,13 @@ bool X11RenderPicture::take(SDL_Window* window) {
     windowHeight_ = target.height;
     area_ = PictureArea(windowWidth_, windowHeight_);
     windowPicture_ = XRenderCreatePicture(display_, window_, format, 0, nullptr);
-    gc_ = XCreateGC(display_, window_, 0, nullptr);
     drawnSerial_ = 0;
     return true;
 }
 
 void X11RenderPicture::dropPicture() {
+    if (gc_) XFreeGC(display_, gc_);
+    gc_ = nullptr;
     if (pixmapPicture_) XRenderFreePicture(display_, pixmapPicture_);
     pixmapPicture_ = 0;
     if (pixmap_) XFreePixmap(display_, pixmap_);
@@ -65,8 +85,6 @@ void X11RenderPicture::dropPicture() {
 void X11RenderPicture::drop() {
     if (!display_) return;
     dropPicture();
-    if (gc_) XFreeGC(display_, gc_);
-    gc_ = nullptr;
     if (windowPicture_) XRenderFreePicture(display_, windowPicture_);
     windowPicture_ = 0;
     display_ = nullptr;
@@ -81,6 +99,7 @@ bool X11RenderPicture::size(int width, int height) {
     if (!across || !down || !format) return false;
     if (!image_.make(display_, visual_, width, height)) return false;
     pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height), 24);
+    gc_ = XCreateGC(display_, pixmap_, 0, nullptr);  // of the pixmap's depth, which may not be the window's
     pixmapPicture_ = XRenderCreatePicture(display_, pixmap_, format, 0, nullptr);
     XRenderSetPictureFilter(display_, pixmapPicture_, const_cast<char*>(FilterNearest), nullptr, 0);
     XTransform transform{};
@@ -97,19 +116,32 @@ bool X11RenderPicture::size(int width, int height) {
     return true;
 }
 
-// The memory holds the picture drawn last: of a frame that follows it, only the spans of its
-// damage that differ from `before` are converted; otherwise all of each part.
-void X11RenderPicture::upload(const Frame& frame, const Frame* before, const std::vector<PixelRect>& parts,
+// The memory holds the picture drawn last: of each row of each part, only the span that differs
+// from `before` (all of it without one) is converted. Each part is then cut to the box of what
+// changed in it, and left out when nothing did: the server scales only that.
+void X11RenderPicture::upload(const Frame& frame, const Frame* before, std::vector<PixelRect>& parts,
                               const std::array<std::uint32_t, 256>& colours) {
     const _XImage* image = image_.get();
-    auto convert = [&](int y, int first, int end) {
-        const std::uint8_t* source = frame.row(y);
-        auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
-        for (int x = first; x < end; ++x) row[x] = colours[source[x]];
-    };
-    if (before) return ForEachChangedSpan(frame, *before, convert);
-    for (const PixelRect& part : parts)
-        for (int y = part.y; y < part.y + part.h; ++y) convert(y, part.x, part.x + part.w);
+    std::size_t kept = 0;
+    for (const PixelRect& part : parts) {
+        int left = part.x + part.w, right = part.x - 1, top = part.y + part.h, bottom = part.y - 1;
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const std::uint8_t* source = frame.row(y);
+            int first = part.x, last = part.x + part.w - 1;
+            if (before) {
+                const std::uint8_t *from = source + part.x, *old = before->row(y) + part.x;
+                first += changed_span::First(from, old, part.w);
+                if (first > last) continue;
+                last = part.x + changed_span::Last(from, old, part.w);
+            }
+            left = std::min(left, first), right = std::max(right, last);
+            top = std::min(top, y), bottom = y;
+            auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+            for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
+        }
+        if (left <= right) parts[kept++] = {left, top, right - left + 1, bottom - top + 1};
+    }
+    parts.resize(kept);
 }
 
 void X11RenderPicture::fill() {
@@ -145,6 +177,11 @@ bool X11RenderPicture::present(const Frame& frame, const Frame* before, const st
         if (parts.empty()) return true;
     }
     upload(frame, all ? nullptr : before, parts, colours);
+    if (parts.empty() && !whole) {
+        drawnSerial_ = frame.serial;
+        drawnColours_ = colours;
+        return true;
+    }
     std::vector<PixelRect> shown;
     PixelRect box{windowWidth_, windowHeight_, 0, 0};
     int right = 0, bottom = 0;

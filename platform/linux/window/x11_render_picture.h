@@ -2,8 +2,10 @@
 // of the picture go from shared memory into a pixmap of the picture's size, and the server scales
 // them into the window with the Render extension, its nearest filter set so that every window
 // pixel shows the picture pixel PictureScaler's would (nearest_transform.h). For X11 windows on
-// a local server with MIT-SHM, Render 0.6 and a visual of 8-bit channels; elsewhere the picture
-// is scaled by the program (x11_shm_picture.h, SDL's surface). Main thread only.
+// a local server with MIT-SHM and Render 0.6, of a TrueColor visual with channels of 8 bits or
+// more: the server converts the picture's 8-bit channels to the window's (30-bit windows, which
+// SDL cannot draw, are drawn only this way). Elsewhere the picture is scaled by the program
+// (x11_shm_picture.h, SDL's surface). Main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -44,7 +46,7 @@ private:
     bool size(int width, int height);
     void dropPicture();
     void fill();
-    void upload(const Frame& frame, const Frame* before, const std::vector<PixelRect>& parts,
+    void upload(const Frame& frame, const Frame* before, std::vector<PixelRect>& parts,
                 const std::array<std::uint32_t, 256>& colours);
 
     Display* display_ = nullptr;

@@ -30,7 +30,7 @@ bool Local(Display* display) {
 
 }  // namespace
 
-bool SharedMemoryWindow(SDL_Window* window, X11Window& out) {
+bool SharedMemoryWindow(SDL_Window* window, X11Window& out, bool eightBitChannels) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -44,8 +44,9 @@ bool SharedMemoryWindow(SDL_Window* window, X11Window& out) {
     const Visual* visual = attributes.visual;
     // SDL gives its own windows a DirectColor visual where there is one, its ramps linear.
     const bool direct = visual->c_class == TrueColor || visual->c_class == DirectColor;
-    if (attributes.depth != 24 || !direct || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
-        visual->blue_mask != 0xFF)
+    if (!direct) return false;
+    if (eightBitChannels && (attributes.depth != 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+                             visual->blue_mask != 0xFF))
         return false;
     out = {display, info.info.x11.window, attributes.width, attributes.height, attributes.visual};
     return true;

@@ -16,12 +16,14 @@ struct X11Window {
     void* visual = nullptr;  // its Visual, which Xlib's header alone can name
 };
 
-// `window`'s X window on a local server with MIT-SHM, of a visual with 8-bit channels in 24 bits
-// and at most 8192x8192 pixels (a larger one is left to SDL's surface, and its refusal); false
-// for any other.
-bool SharedMemoryWindow(SDL_Window* window, X11Window& out);
+// `window`'s X window on a local server with MIT-SHM, TrueColor (or SDL's linear DirectColor) and
+// at most 8192x8192 pixels (a larger one is left to SDL's surface, and its refusal); false for any
+// other. `eightBitChannels`: only a 24-bit visual of 8-bit channels, whose pixels the program
+// writes itself; without it, any depth (the server converts, as Render does).
+bool SharedMemoryWindow(SDL_Window* window, X11Window& out, bool eightBitChannels = true);
 
-// A 32-bit ZPixmap image of `visual`, its memory shared with the server.
+// A ZPixmap image of 24 bits in 32 (8-bit channels, whatever `visual`'s masks), its memory
+// shared with the server.
 class X11SharedImage {
 public:
     X11SharedImage() = default;
