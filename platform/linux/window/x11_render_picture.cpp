@@ -117,14 +117,16 @@ bool X11RenderPicture::size(int width, int height) {
 }
 
 // The memory holds the picture drawn last: of each row of each part, only the span that differs
-// from `before` (all of it without one) is converted. Each part is then cut to the box of what
-// changed in it, and left out when nothing did: the server scales only that.
+// from `before` (all of it without one) is converted. Each part is then cut to the columns that
+// changed in it, and left out when nothing did: the server scales only that. Its rows stay as they
+// are, on the tiles' rows: the server's clip region is cut into bands at every top and bottom of
+// a rectangle, and more, shorter boxes cost it more than the rows they save.
 void X11RenderPicture::upload(const Frame& frame, const Frame* before, std::vector<PixelRect>& parts,
                               const std::array<std::uint32_t, 256>& colours) {
     const _XImage* image = image_.get();
     std::size_t kept = 0;
     for (const PixelRect& part : parts) {
-        int left = part.x + part.w, right = part.x - 1, top = part.y + part.h, bottom = part.y - 1;
+        int left = part.x + part.w, right = part.x - 1;
         for (int y = part.y; y < part.y + part.h; ++y) {
             const std::uint8_t* source = frame.row(y);
             int first = part.x, last = part.x + part.w - 1;
@@ -135,11 +137,10 @@ void X11RenderPicture::upload(const Frame& frame, const Frame* before, std::vect
                 last = part.x + changed_span::Last(from, old, part.w);
             }
             left = std::min(left, first), right = std::max(right, last);
-            top = std::min(top, y), bottom = y;
             auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
             for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
         }
-        if (left <= right) parts[kept++] = {left, top, right - left + 1, bottom - top + 1};
+        if (left <= right) parts[kept++] = {left, part.y, right - left + 1, part.h};
     }
     parts.resize(kept);
 }
