@@ -1,7 +1,6 @@
 #include "platform/web/canvas_presenter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "machine/colour_level.h"
@@ -24,6 +23,21 @@ std::array<std::uint32_t, 256> ColoursOf(const std::array<Rgb6, 256>& palette, s
     return colours;
 }
 
+// Pixels [begin, end) of a row as RGBA; with `was`, the row whose RGBA `to` holds, only the
+// groups of eight that differ from it (of a cycle's damaged tiles, most pixels are as they were).
+void Convert(const std::uint8_t* from, const std::uint8_t* was, std::uint32_t* to, int begin, int end,
+             const std::array<std::uint32_t, 256>& colours) {
+    int x = begin;
+    for (; was && x + 8 <= end; x += 8) {
+        std::uint64_t now = 0, then = 0;
+        std::memcpy(&now, from + x, 8);
+        std::memcpy(&then, was + x, 8);
+        if (now == then) continue;
+        for (int k = x; k < x + 8; ++k) to[k] = colours[from[k]];
+    }
+    for (; x < end; ++x) to[x] = colours[from[x]];
+}
+
 }  // namespace
 
 std::vector<PixelRect> ChangedRows(const Frame& frame, const Frame* before) {
@@ -31,7 +45,7 @@ std::vector<PixelRect> ChangedRows(const Frame& frame, const Frame* before) {
     std::vector<PixelRect> bands;
     const auto width = static_cast<std::size_t>(frame.width);
     for (int y = 0; y < frame.height; ++y) {
-        if (!whole && (frame.damage.row(y / Damage::kTileHeight) == 0 ||
+        if (!whole && (!frame.damage.touches(0, y, frame.width, y + 1) ||
                        std::memcmp(frame.row(y), before->row(y), width) == 0))
             continue;
         if (!bands.empty() && bands.back().y + bands.back().h == y) ++bands.back().h;
@@ -63,20 +77,20 @@ void CanvasPresenter::present(const Frame& frame, const Frame* before) {
     drawnSerial_ = frame.serial;
     drawnColours_ = colours;
     if (bands.empty()) return;
-    // The pixels hold the frame drawn before: of a known one, only the damaged tiles of a row.
-    for (const PixelRect& band : bands)
-        for (int y = band.y; y < band.y + band.h; ++y) {
-            const std::uint64_t tiles = known ? frame.damage.row(y / Damage::kTileHeight) : ~std::uint64_t{0};
-            const std::uint8_t* from = frame.row(y);
-            std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * frame.width;
-            for (std::uint64_t bits = tiles; bits != 0;) {
-                const int first = std::countr_zero(bits);
-                const int end = first + std::countr_one(bits >> first);
-                bits = end >= 64 ? 0 : bits & ~std::uint64_t{0} << end;
-                const int stop = std::min(frame.width, end * Damage::kTileWidth);
-                for (int x = first * Damage::kTileWidth; x < stop; ++x) to[x] = colours[from[x]];
-            }
+    // The pixels hold the frame drawn before: of a known one, only what changed in its damaged tiles.
+    auto convert = [&](int x, int y, int width, int height) {
+        for (int row = y; row < y + height; ++row) {
+            const std::uint8_t* was = known ? before->row(row) : nullptr;
+            std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(row) * frame.width;
+            Convert(frame.row(row), was, to, x, x + width, colours);
         }
+    };
+    if (known)
+        frame.damage.forEachRun(frame.width, frame.height, [&](const DamagedRun& run) {
+            convert(run.x, run.y, run.width, run.height);
+        });
+    else
+        for (const PixelRect& band : bands) convert(0, band.y, frame.width, band.h);
     page_.put(layer_, rgba_.data(), frame.width, frame.height, bands);
 }
 

@@ -187,12 +187,9 @@ void ResampleChanged(const Frame& picture, const Damage& changed, int width, int
     if (width <= 0 || height <= 0 || changed.empty()) return;
     const SameColour same = SameColourIndices(picture.palette);
     const std::vector<Span> xs = Spans(picture.width, width), ys = Spans(picture.height, height);
-    // The tiles each output column's block reaches.
-    std::vector<std::uint64_t> reaches(width);
-    for (int x = 0; x < width; ++x) {
-        const int first = xs[x].begin / Damage::kTileWidth, last = (xs[x].end - 1) / Damage::kTileWidth;
-        reaches[x] = (~std::uint64_t{0} >> (63 - (last - first))) << first;
-    }
+    // The columns of tiles each output column's block reaches.
+    std::vector<Span> reaches(width);
+    for (int x = 0; x < width; ++x) reaches[x] = {xs[x].begin / Damage::kTileWidth, (xs[x].end - 1) / Damage::kTileWidth + 1};
     const bool enlarged = width >= picture.width && height >= picture.height;
     // Reduced both ways, the blocks share no pixel: one whose pixels are those sampled last time
     // keeps its colour, and one that is voted on again is kept as it is now.
@@ -201,15 +198,15 @@ void ResampleChanged(const Frame& picture, const Damage& changed, int width, int
     std::uint8_t* kept = sampled && width <= picture.width && height <= picture.height ? sampled->data() : nullptr;
     BlockVote vote(same, same[0]);
     for (int y = 0; y < height; ++y) {
-        std::uint64_t tiles = 0;
+        TileRow tiles;
         const int top = std::max(ys[y].begin / Damage::kTileHeight, changed.top());
         const int bottom = std::min((ys[y].end - 1) / Damage::kTileHeight + 1, changed.bottom());
         for (int r = top; r < bottom; ++r) tiles |= changed.row(r);
-        if (tiles == 0) continue;
+        if (tiles.empty()) continue;
         std::uint8_t* at = out.data() + static_cast<std::size_t>(y) * width;
         const std::uint8_t* row = picture.pixels.data() + ys[y].begin * picture.width;
         for (int x = 0; x < width; ++x) {
-            if (!(reaches[x] & tiles)) continue;
+            if (!tiles.any(reaches[x].begin, reaches[x].end)) continue;
             if (enlarged) {
                 at[x] = same[row[xs[x].begin]];
             } else if (SmallBlock::Fits(xs[x], ys[y])) {
