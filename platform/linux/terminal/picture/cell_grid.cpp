@@ -24,7 +24,12 @@ const CellGrid& CellPicture::update(const Frame& picture, const Damage* changed,
     const int height = cellRows == CellRows::One ? (area_.y + area_.h + 1) / 2 - top : area_.h;
     if (same) {
         if (changed->empty()) return grid_;
-        ResampleChanged(picture, *changed, area_.w, height, blocks_, &sampled_);
+        // The pixels as sampled are kept from the first picture after a whole one, so that a
+        // grid made once copies no picture.
+        const bool kept = !sampled_.empty();
+        ResampleChanged(picture, *changed, area_.w, height, blocks_, kept ? &sampled_ : nullptr);
+        if (!kept)
+            sampled_.assign(picture.pixels.begin(), picture.pixels.begin() + static_cast<std::ptrdiff_t>(width_) * height_);
     } else {
         grid_ = {columns, rows, std::vector<HalfBlockCell>(static_cast<std::size_t>(columns) * rows)};
         width_ = picture.width;
@@ -33,7 +38,7 @@ const CellGrid& CellPicture::update(const Frame& picture, const Damage* changed,
         palette_ = picture.palette;
         for (int i = 0; i < 256; ++i) colours_[i] = Rgb24Of(palette_[i]);
         ResamplePicture(picture, area_.w, height, blocks_);
-        sampled_.assign(picture.pixels.begin(), picture.pixels.begin() + static_cast<std::ptrdiff_t>(width_) * height_);
+        sampled_.clear();
         made_ = true;
     }
     colour();
