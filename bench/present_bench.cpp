@@ -75,19 +75,22 @@ void BM_CycleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CycleFrame)->Unit(benchmark::kMicrosecond);
 
-// What the pass's frames change and what their damage holds, at 640x480, per frame; and the
-// rectangles that damage goes as for a display's cost of a rectangle (in picture pixels: a
-// 1920x1080 window's 4096 is about 800).
+// What the pass's frames change, the tiles those changes lie in and what their damage holds, at
+// 640x480, per frame; and the rectangles that damage goes as for a display's cost of a rectangle
+// (in picture pixels: the server-scaled window's 64; SDL's 4096 at 1920x1080 is about 800).
 void BM_CycleDamage(benchmark::State& state) {
     const tools::CycleRecording& pass = Pass();
     const long long cost = state.range(0);
     auto video = std::make_unique<machine::VideoMemory>(), previous = std::make_unique<machine::VideoMemory>();
-    long long changed = 0, damaged = 0, rects = 0, sent = 0;
+    long long changed = 0, damaged = 0, changedTiles = 0, rects = 0, sent = 0;
     for (std::size_t i = 0; i < pass.size(); ++i) {
         *previous = *video;
         video->damage.clear();
         pass.apply(i, *video);
-        for (int p = 0; p < video->width * video->height; ++p) changed += video->pixels[p] != previous->pixels[p];
+        machine::Damage exact;  // the tiles in which a pixel changed
+        for (int p = 0; p < video->width * video->height; ++p)
+            if (video->pixels[p] != previous->pixels[p]) ++changed, exact.markPoint(p % video->width, p / video->width);
+        changedTiles += static_cast<long long>(exact.tiles()) * machine::Damage::kTileWidth * machine::Damage::kTileHeight;
         damaged += static_cast<long long>(video->damage.tiles()) * machine::Damage::kTileWidth * machine::Damage::kTileHeight;
         for (const auto& r : platform::DamageRects(video->damage, video->width, video->height, cost)) {
             ++rects;
@@ -104,8 +107,9 @@ void BM_CycleDamage(benchmark::State& state) {
     state.counters["damaged_px"] = static_cast<double>(damaged) / n;
     state.counters["rects"] = static_cast<double>(rects) / n;
     state.counters["sent_px"] = static_cast<double>(sent) / n;
+    state.counters["changed_tiles_px"] = static_cast<double>(changedTiles) / n;
 }
-BENCHMARK(BM_CycleDamage)->Arg(1)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CycleDamage)->Arg(1)->Arg(64)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tavik::bench

@@ -28,7 +28,10 @@
 #include "platform/linux/terminal/picture/byte_budget.h"
 #include "platform/linux/terminal/picture/cell_writer.h"
 #include "platform/linux/terminal/picture/sixel_picture.h"
+#include "platform/shared/frame_filler.h"
+#include "show/driver.h"
 #include "tests/support/forwarding_backend.h"
+#include "tools/cycle_recording.h"
 
 namespace tavik::bench {
 namespace {
@@ -232,6 +235,58 @@ BENCHMARK_CAPTURE(BM_TerminalPass, sixel/8x16, [] { return Sixel({160, 58, 8, 16
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TerminalPass, sixel/80x30, [] { return Sixel({80, 28, 8, 16}); })
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The presenter's own way over a recorded pass, a frame every 30th of a modelled second: each
+// frame filled from the services' damage, and only the cells or the sixel cells under it sampled
+// again and sent. Counters: the bytes a second at that rate; the benchmark's time is the CPU
+// time of a frame's sampling and encoding (times 30: the share of a core).
+const tools::CycleRecording& TerminalPass() {
+    static const tools::CycleRecording pass =
+        tools::CycleRecording::Record(ShowDriver, 5s, 17600ms, machine::Nanoseconds{33'333'333});
+    return pass;
+}
+
+using Present = std::function<std::size_t(const platform::Frame&, const machine::Damage* changed)>;
+
+void RunRecorded(benchmark::State& state, const std::function<Present()>& make) {
+    const tools::CycleRecording& pass = TerminalPass();
+    auto video = std::make_unique<machine::VideoMemory>();
+    auto frame = std::make_unique<platform::Frame>();
+    platform::FrameFiller filler;
+    Present present = make();
+    std::size_t next = 0;
+    double bytes = 0, frames = 0;
+    for (auto _ : state) {
+        pass.apply(next, *video);
+        filler.fill(*frame, *video);
+        const double before = ThreadCpuSeconds();
+        bytes += static_cast<double>(present(*frame, next == 0 ? nullptr : &frame->damage));
+        state.SetIterationTime(ThreadCpuSeconds() - before);
+        ++frames;
+        next = (next + 1) % pass.size();
+    }
+    state.counters["frames_in_pass"] = static_cast<double>(pass.size());
+    state.counters["avg_MB_per_s"] = bytes / frames * 30 / 1e6;
+}
+
+void BM_TerminalRecorded(benchmark::State& state, std::function<Present()> make) { RunRecorded(state, make); }
+
+BENCHMARK_CAPTURE(BM_TerminalRecorded, half_blocks/truecolour, [] {
+    auto cells = std::make_shared<platform::CellPicture>();
+    auto shown = std::make_shared<platform::CellGrid>();
+    return Present([=](const platform::Frame& frame, const machine::Damage* changed) {
+        platform::CellGrid now = cells->update(frame, changed, 160, 60);
+        const std::size_t bytes = platform::CellUpdate(*shown, now, platform::ColourDepth::TrueColour).size();
+        *shown = std::move(now);
+        return bytes;
+    });
+})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalRecorded, sixel/8x16, [] {
+    auto picture = std::make_shared<platform::SixelPicture>();
+    return Present([=](const platform::Frame& frame, const machine::Damage* changed) {
+        return picture->update(frame, changed, {160, 58, 8, 16}).size();
+    });
+})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tavik::bench

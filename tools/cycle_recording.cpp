@@ -1,7 +1,6 @@
 #include "tools/cycle_recording.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "platform/headless/headless_backend.h"
@@ -18,20 +17,10 @@ struct RecordingComplete {};
 // gets the offset of the row's first pixel and its length.
 template <typename Row>
 void ForEachDamagedRow(const Damage& damage, int width, int height, Row&& row) {
-    for (int r = damage.top(); r < damage.bottom(); ++r) {
-        const int top = r * Damage::kTileHeight;
-        if (top >= height) break;
-        const int bottom = std::min(height, top + Damage::kTileHeight);
-        for (std::uint64_t bits = damage.row(r); bits != 0;) {
-            const int first = std::countr_zero(bits);
-            const int end = first + std::countr_one(bits >> first);
-            bits = end >= 64 ? 0 : bits & (~std::uint64_t{0} << end);
-            const int x = first * Damage::kTileWidth;
-            if (x >= width) break;
-            const int length = std::min(width, end * Damage::kTileWidth) - x;
-            for (int y = top; y < bottom; ++y) row(static_cast<std::size_t>(y) * width + x, static_cast<std::size_t>(length));
-        }
-    }
+    damage.forEachRun(width, height, [&](const machine::DamagedRun& run) {
+        for (int y = run.y; y < run.y + run.height; ++y)
+            row(static_cast<std::size_t>(y) * width + run.x, static_cast<std::size_t>(run.width));
+    });
 }
 
 }  // namespace

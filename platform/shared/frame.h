@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -37,5 +38,48 @@ struct Frame {
     }
     const std::uint8_t* row(int y) const { return pixels.data() + y * width; }
 };
+
+namespace changed_span {
+
+// The first of the n bytes at which a and b differ, n when none; and the last, -1 when none.
+// Eight bytes at a time, and never a byte outside [0, n).
+inline int First(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t x, y; i + 8 <= n; i += 8) {
+            std::memcpy(&x, a + i, 8), std::memcpy(&y, b + i, 8);
+            if (x != y) return i + std::countr_zero(x ^ y) / 8;
+        }
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+inline int Last(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    int i = n;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t x, y; i >= 8; i -= 8) {
+            std::memcpy(&x, a + i - 8, 8), std::memcpy(&y, b + i - 8, 8);
+            if (x != y) return i - 1 - std::countl_zero(x ^ y) / 8;
+        }
+    }
+    while (i > 0 && a[i - 1] == b[i - 1]) --i;
+    return i - 1;
+}
+
+}  // namespace changed_span
+
+// Of each row of each run of `frame`'s damage, the span that differs from `before`, a frame of
+// the same size: span(y, first, end) for the pixels [first, end) of row y.
+template <typename Span>
+void ForEachChangedSpan(const Frame& frame, const Frame& before, Span&& span) {
+    frame.damage.forEachRun(frame.width, frame.height, [&](const DamagedRun& run) {
+        for (int y = run.y; y < run.y + run.height; ++y) {
+            const std::uint8_t *a = frame.row(y) + run.x, *b = before.row(y) + run.x;
+            const int first = changed_span::First(a, b, run.width);
+            if (first == run.width) continue;
+            span(y, run.x + first, run.x + changed_span::Last(a, b, run.width) + 1);
+        }
+    });
+}
 
 }  // namespace tavik::platform

@@ -1,6 +1,5 @@
 #include "platform/shared/frame_filler.h"
 
-#include <bit>
 #include <cstring>
 
 namespace tavik::platform {
@@ -10,28 +9,19 @@ namespace {
 
 // The marked tiles of `damage` from `video` into `frame`, a run of tiles at a time.
 void CopyDamaged(Frame& frame, const VideoMemory& video, const Damage& damage) {
-    const int width = video.width, height = video.height;
-    for (int r = damage.top(); r < damage.bottom(); ++r) {
-        const int top = r * Damage::kTileHeight;
-        if (top >= height) break;
-        const int bottom = std::min(height, top + Damage::kTileHeight);
-        for (std::uint64_t bits = damage.row(r); bits != 0;) {
-            const int first = std::countr_zero(bits);
-            const int end = first + std::countr_one(bits >> first);
-            bits &= end >= 64 ? 0 : ~std::uint64_t{0} << end;
-            const int x = first * Damage::kTileWidth;
-            if (x >= width) break;
-            const auto bytes = static_cast<std::size_t>(std::min(width, end * Damage::kTileWidth) - x);
-            std::uint8_t* to = frame.pixels.data() + static_cast<std::size_t>(top) * width + x;
-            const std::uint8_t* from = video.pixels.data() + static_cast<std::size_t>(top) * width + x;
-            // Most runs are one tile: a copy of known length, with no call.
-            if (bytes == Damage::kTileWidth) {
-                for (int y = top; y < bottom; ++y, to += width, from += width) std::memcpy(to, from, Damage::kTileWidth);
-            } else {
-                for (int y = top; y < bottom; ++y, to += width, from += width) std::memcpy(to, from, bytes);
-            }
+    const int width = video.width;
+    damage.forEachRun(width, video.height, [&](const DamagedRun& run) {
+        const std::size_t at = static_cast<std::size_t>(run.y) * width + run.x;
+        std::uint8_t* to = frame.pixels.data() + at;
+        const std::uint8_t* from = video.pixels.data() + at;
+        const auto bytes = static_cast<std::size_t>(run.width);
+        // Most runs are one tile: a copy of known length, with no call.
+        if (run.width == Damage::kTileWidth) {
+            for (int y = 0; y < run.height; ++y, to += width, from += width) std::memcpy(to, from, Damage::kTileWidth);
+        } else {
+            for (int y = 0; y < run.height; ++y, to += width, from += width) std::memcpy(to, from, bytes);
         }
-    }
+    });
 }
 
 }  // namespace

@@ -53,26 +53,9 @@ std::vector<PixelRect> PictureScaler::draw(const Frame& frame, const Frame* befo
         };
         // Drawn: in each row, of each run of damaged tiles, the span that differs from the frame
         // before. Sent: the damage in few rectangles over it.
-        const Damage& damage = frame.damage;
-        for (int r = damage.top(); r < damage.bottom(); ++r) {
-            const int top = r * Damage::kTileHeight, bottom = std::min(frame.height, top + Damage::kTileHeight);
-            for (int y = top; y < bottom; ++y) {
-                const std::uint8_t *a = frame.row(y), *b = before->row(y);
-                for (std::uint64_t bits = damage.row(r); bits != 0;) {
-                    const int firstTile = std::countr_zero(bits);
-                    const int endTile = firstTile + std::countr_one(bits >> firstTile);
-                    bits = endTile >= 64 ? 0 : bits & (~std::uint64_t{0} << endTile);
-                    const int x0 = firstTile * Damage::kTileWidth;
-                    const int x1 = std::min(frame.width, endTile * Damage::kTileWidth);
-                    if (x0 >= x1) break;
-                    if (std::memcmp(a + x0, b + x0, static_cast<std::size_t>(x1 - x0)) == 0) continue;
-                    int first = x0, last = x1 - 1;
-                    while (a[first] == b[first]) ++first;
-                    while (a[last] == b[last]) --last;
-                    drawAny(frame, {first, y, last - first + 1, 1}, colours);
-                }
-            }
-        }
+        ForEachChangedSpan(frame, *before, [&](int y, int first, int end) {
+            drawAny(frame, {first, y, end - first, 1}, colours);
+        });
         for (const PixelRect& part : DamageRects(frame.damage, frame.width, frame.height, cost(rectangleCost_))) {
             const PixelRect r = toArea(part);
             if (r.w > 0 && r.h > 0) sent.push_back(r);

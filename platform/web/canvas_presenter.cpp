@@ -1,7 +1,6 @@
 #include "platform/web/canvas_presenter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "machine/colour_level.h"
@@ -31,7 +30,7 @@ std::vector<PixelRect> ChangedRows(const Frame& frame, const Frame* before) {
     std::vector<PixelRect> bands;
     const auto width = static_cast<std::size_t>(frame.width);
     for (int y = 0; y < frame.height; ++y) {
-        if (!whole && (frame.damage.row(y / Damage::kTileHeight) == 0 ||
+        if (!whole && (!frame.damage.touches(0, y, frame.width, y + 1) ||
                        std::memcmp(frame.row(y), before->row(y), width) == 0))
             continue;
         if (!bands.empty() && bands.back().y + bands.back().h == y) ++bands.back().h;
@@ -63,20 +62,20 @@ void CanvasPresenter::present(const Frame& frame, const Frame* before) {
     drawnSerial_ = frame.serial;
     drawnColours_ = colours;
     if (bands.empty()) return;
-    // The pixels hold the frame drawn before: of a known one, only the damaged tiles of a row.
-    for (const PixelRect& band : bands)
-        for (int y = band.y; y < band.y + band.h; ++y) {
-            const std::uint64_t tiles = known ? frame.damage.row(y / Damage::kTileHeight) : ~std::uint64_t{0};
-            const std::uint8_t* from = frame.row(y);
-            std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(y) * frame.width;
-            for (std::uint64_t bits = tiles; bits != 0;) {
-                const int first = std::countr_zero(bits);
-                const int end = first + std::countr_one(bits >> first);
-                bits = end >= 64 ? 0 : bits & ~std::uint64_t{0} << end;
-                const int stop = std::min(frame.width, end * Damage::kTileWidth);
-                for (int x = first * Damage::kTileWidth; x < stop; ++x) to[x] = colours[from[x]];
-            }
+    // The pixels hold the frame drawn before: of a known one, only the damaged tiles are converted.
+    auto convert = [&](int x, int y, int width, int height) {
+        for (int row = y; row < y + height; ++row) {
+            const std::uint8_t* from = frame.row(row);
+            std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(row) * frame.width;
+            for (int column = x; column < x + width; ++column) to[column] = colours[from[column]];
         }
+    };
+    if (known)
+        frame.damage.forEachRun(frame.width, frame.height, [&](const DamagedRun& run) {
+            convert(run.x, run.y, run.width, run.height);
+        });
+    else
+        for (const PixelRect& band : bands) convert(0, band.y, frame.width, band.h);
     page_.put(layer_, rgba_.data(), frame.width, frame.height, bands);
 }
 

@@ -100,14 +100,16 @@ TEST(Damage, EveryChangedPixelIsInAMarkedTile) {
 
 // A shape's damage hugs it: a tile or two a row of tiles for a line, the ring's tiles for a circle.
 TEST(Damage, MarksLittleMoreThanAShapeTouches) {
+    constexpr int w = Damage::kTileWidth, h = Damage::kTileHeight;
     const std::vector<int> marked = CheckCalls(
         Mode640, {LineCall(0, 0, 639, 479), LineCall(0, 240, 639, 240), LineCall(320, 0, 320, 479),
                   BoxCall(100, 100, 500, 400), CircleCall(320, 240, 200.0f), CircleCall(320, 240, 0.0f)});
-    EXPECT_LE(marked[0], 2 * 64 + 60);  // crosses 64 columns and 60 rows of tiles
-    EXPECT_EQ(marked[1], 64);
-    EXPECT_EQ(marked[2], 60);
-    EXPECT_LE(marked[3], 2 * 41 + 2 * 39);
-    EXPECT_LE(marked[4], 2 * 3 * 52);  // a ring 400 pixels across: 50 rows of tiles, a few tiles each side
+    EXPECT_LE(marked[0], 2 * Damage::kColumns + Damage::kRows);  // crosses every column and row of tiles
+    EXPECT_EQ(marked[1], Damage::kColumns);
+    EXPECT_EQ(marked[2], Damage::kRows);
+    EXPECT_LE(marked[3], 2 * (500 / w - 100 / w + 1) + 2 * (400 / h - 100 / h + 1));
+    // A ring of radius 200 crosses about 800 / w columns and 800 / h rows of tiles.
+    EXPECT_LE(marked[4], (800 / w + 800 / h) * 7 / 4);
     EXPECT_LE(marked[5], 2);  // a dot, and the pixel to spare
 }
 

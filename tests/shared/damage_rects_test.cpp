@@ -66,7 +66,8 @@ TEST(DamageRects, FewWhenDearTightWhenCheap) {
     Damage corners;
     corners.markPoint(0, 0);
     corners.markPoint(639, 479);
-    EXPECT_EQ(DamageRects(corners, 640, 480, 800), (std::vector<PixelRect>{{0, 0, 10, 8}, {630, 472, 10, 8}}));
+    constexpr int w = Damage::kTileWidth, h = Damage::kTileHeight;
+    EXPECT_EQ(DamageRects(corners, 640, 480, 800), (std::vector<PixelRect>{{0, 0, w, h}, {640 - w, 480 - h, w, h}}));
     EXPECT_EQ(DamageRects(corners, 640, 480, 1'000'000), (std::vector<PixelRect>{{0, 0, 640, 480}}));
 
     // A diagonal line's tiles: with cheap rectangles about its tiles' area, with dear ones
@@ -74,7 +75,7 @@ TEST(DamageRects, FewWhenDearTightWhenCheap) {
     Damage diagonal;
     for (int y = 0; y < 480; ++y) diagonal.markPoint(y * 4 / 3, y);
     const auto tight = DamageRects(diagonal, 640, 480, 1), few = DamageRects(diagonal, 640, 480, 20'000);
-    EXPECT_LE(Area(tight), static_cast<long long>(diagonal.tiles()) * 80);
+    EXPECT_LE(Area(tight), static_cast<long long>(diagonal.tiles()) * w * h);
     EXPECT_LT(few.size(), tight.size() / 4);
     EXPECT_GT(Area(few), Area(tight));
 }

@@ -94,7 +94,10 @@ TEST(PictureScaler, OnlyTheDamageSinceTheFrameDrawnLast) {
     std::fill(s.pixels.begin(), s.pixels.end(), kUntouched);
     auto second = After(*first);
     Change(*second, 12, 9);
-    EXPECT_EQ(scaler.draw(*second, first.get(), Colours()), (std::vector<PixelRect>{{30, 24, 30, 24}}));
+    // Its tile, three times as large.
+    constexpr int w = Damage::kTileWidth, h = Damage::kTileHeight;
+    EXPECT_EQ(scaler.draw(*second, first.get(), Colours()),
+              (std::vector<PixelRect>{{12 / w * w * 3, 9 / h * h * 3, w * 3, h * 3}}));
     for (int y = 0; y < 90; ++y) {
         for (int x = 0; x < 120; ++x) {
             const bool block = y >= 27 && y < 30 && x >= 36 && x < 39;

@@ -270,7 +270,7 @@ TEST(ScreenHandover, AFrameCarriesTheChangeSinceTheOnePresentedBefore) {
     for (std::size_t i = 0; i < damages.size(); ++i) {
         std::vector<int> columns;
         for (int c = 0; c < Damage::kColumns; ++c)
-            if (damages[i].row(0) >> c & 1) columns.push_back(c);
+            if (damages[i].row(0).test(c)) columns.push_back(c);
         EXPECT_EQ(columns, expected[i]) << "frame " << i + 1;
         EXPECT_EQ(damages[i].top(), 0);
         EXPECT_EQ(damages[i].bottom(), 1);

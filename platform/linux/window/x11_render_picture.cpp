@@ -131,11 +131,11 @@ void X11RenderPicture::upload(const Frame& frame, const Frame* before, std::vect
             const std::uint8_t* source = frame.row(y);
             int first = part.x, last = part.x + part.w - 1;
             if (before) {
-                const std::uint8_t* old = before->row(y);
-                while (first <= last && source[first] == old[first]) ++first;
-                while (last >= first && source[last] == old[last]) --last;
+                const std::uint8_t *from = source + part.x, *old = before->row(y) + part.x;
+                first += changed_span::First(from, old, part.w);
+                if (first > last) continue;
+                last = part.x + changed_span::Last(from, old, part.w);
             }
-            if (first > last) continue;
             left = std::min(left, first), right = std::max(right, last);
             auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
             for (int x = first; x <= last; ++x) row[x] = colours[source[x]];

@@ -24,7 +24,7 @@ const CellGrid& CellPicture::update(const Frame& picture, const Damage* changed,
     const int height = cellRows == CellRows::One ? (area_.y + area_.h + 1) / 2 - top : area_.h;
     if (same) {
         if (changed->empty()) return grid_;
-        ResampleChanged(picture, *changed, area_.w, height, blocks_);
+        ResampleChanged(picture, *changed, area_.w, height, blocks_, &sampled_);
     } else {
         grid_ = {columns, rows, std::vector<HalfBlockCell>(static_cast<std::size_t>(columns) * rows)};
         width_ = picture.width;
@@ -33,6 +33,7 @@ const CellGrid& CellPicture::update(const Frame& picture, const Damage* changed,
         palette_ = picture.palette;
         for (int i = 0; i < 256; ++i) colours_[i] = Rgb24Of(palette_[i]);
         ResamplePicture(picture, area_.w, height, blocks_);
+        sampled_.assign(picture.pixels.begin(), picture.pixels.begin() + static_cast<std::ptrdiff_t>(width_) * height_);
         made_ = true;
     }
     colour();

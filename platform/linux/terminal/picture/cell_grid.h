@@ -61,6 +61,7 @@ private:
 
     CellGrid grid_;
     std::vector<std::uint8_t> blocks_;
+    std::vector<std::uint8_t> sampled_;  // the picture's pixels, as blocks_ were sampled from
     std::array<Rgb24, 256> colours_{};
     std::array<Rgb6, 256> palette_{};
     int width_ = 0, height_ = 0;

@@ -27,8 +27,10 @@ void ResamplePicture(const Frame& picture, int width, int height, std::vector<st
 
 // `out`, as ResamplePicture made it from a picture of the same size and palette, brought up to
 // `picture`, which differs from that one only in `changed`'s tiles: only the blocks that touch
-// them are sampled again.
+// them are sampled again. `sampled`, when given, holds the pixels the last call sampled (the
+// picture's size; another size is not used): a block whose pixels are the same there is left
+// as it is, and `sampled` is brought up to `picture` with the rest.
 void ResampleChanged(const Frame& picture, const Damage& changed, int width, int height,
-                     std::vector<std::uint8_t>& out);
+                     std::vector<std::uint8_t>& out, std::vector<std::uint8_t>* sampled = nullptr);
 
 }  // namespace tavik::platform

@@ -2,6 +2,8 @@
 // terminal fed them must show the grid while being sent only the cells that changed.
 #include "platform/linux/terminal/picture/cell_writer.h"
 
+#include "tests/linux/terminal/picture/cell_terminal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,9 @@ namespace tavik::platform {
 using namespace machine;
 namespace {
 
-const std::string kUpper = "\xe2\x96\x80", kLower = "\xe2\x96\x84";
+using testing::AsSent;
+using testing::CellTerminal;
+const std::string kUpper = testing::kUpperHalf, kLower = testing::kLowerHalf;
 
 CellGrid Grid(int columns, int rows, HalfBlockCell fill = {}) {
     return {columns, rows, std::vector<HalfBlockCell>(columns * rows, fill)};
@@ -76,23 +80,50 @@ TEST(CellWriter, MovesOnlyWhereTheNextCellIsNotUnderTheCursor) {
     Set(after, 6, 2, {0x000000, 0xFFFFFF});  // the same two colours the other way up
     Set(after, 7, 2, {0xFFFFFF, 0xFFFFFF});  // one colour: a space on it, never a full block
     const std::string colours = "\x1b[38;2;255;255;255;48;2;0;0;0m";
-    // After the last column the cursor's place is not trusted: a full move follows.
+    // After the last column the cursor's place is not trusted: the position follows, its
+    // parameters of 1 left out.
     EXPECT_EQ(CellUpdate(before, after, ColourDepth::TrueColour),
-              "\x1b[1;1H" + colours + kUpper + kUpper + "\x1b[3C" + kUpper + "\x1b[C" + kUpper + "\x1b[2;1H" +
+              "\x1b[H" + colours + kUpper + kUpper + "\x1b[3C" + kUpper + "\x1b[C" + kUpper + "\x1b[2H" +
                   kUpper + "\x1b[3;7H" + kLower + "\x1b[48;2;255;255;255m ");
 }
 
-// Red, blue, red on black: the two red cells first, then a move back for the blue one, whose
-// background is already set; a one-colour red cell joins the red group.
-TEST(CellWriter, CellsOfTheSameTwoColoursAreWrittenTogether) {
+// Each move in its fewest bytes: three cells of one colour pair in a row of a 40x20 grid, the
+// third reached from just after the second, at 6,10.
+TEST(CellWriter, EachMoveIsTheShortestThatGetsThere) {
+    struct Case {
+        int column, row;  // of the third cell
+        std::string move;
+    } cases[] = {
+        {9, 10, "\x1b[3C"},       // along the row
+        {30, 10, "\x1b[24C"},     // as short as the column itself (CHA)
+        {6, 11, "\x1b[B"},        // the cell below the cursor
+        {4, 11, "\x1b[B\b\b"},    // down and a few back
+        {0, 11, "\x1b[E"},        // the next line's start
+        {1, 11, "\x1b[E\x1b[C"},  // and along it
+        {30, 15, "\x1b[16;31H"},  // the position itself
+    };
+    for (const Case& c : cases) {
+        CellGrid after = Grid(40, 20);
+        for (const int column : {0, 5}) Set(after, column, 10, {0xAA0000, 0x0000AA});
+        Set(after, c.column, c.row, {0xAA0000, 0x0000AA});
+        EXPECT_EQ(CellUpdate(Grid(40, 20), after, ColourDepth::Ansi16),
+                  "\x1b[11H\x1b[31;44m" + kUpper + "\x1b[4C" + kUpper + c.move + kUpper)
+            << c.column << "," << c.row;
+    }
+}
+
+// Red, blue, red on black and a red cell below: the red cell first (its background is all it
+// needs), then the two cells of red and black with the red kept and only the black set, then
+// the blue one, back by backspaces, with its black kept.
+TEST(CellWriter, CellsWhoseColoursAreSetGoFirstAndAColourSetIsKept) {
     CellGrid after = Grid(4, 2);
     Set(after, 0, 0, {0xAA0000, 0x000000});
     Set(after, 1, 0, {0x0000AA, 0x000000});
     Set(after, 2, 0, {0x000000, 0xAA0000});
     Set(after, 3, 1, {0xAA0000, 0xAA0000});
     EXPECT_EQ(CellUpdate(Grid(4, 2), after, ColourDepth::TrueColour),
-              "\x1b[1;1H\x1b[38;2;170;0;0;48;2;0;0;0m" + kUpper + "\x1b[C" + kLower + "\x1b[2;4H\x1b[48;2;170;0;0m " +
-                  "\x1b[1;2H\x1b[38;2;0;0;170;48;2;0;0;0m" + kUpper);
+              "\x1b[2;4H\x1b[48;2;170;0;0m \x1b[H\x1b[38;2;0;0;0m" + kLower + "\x1b[C" + kUpper +
+                  "\b\b\x1b[48;2;0;0;170m" + kLower);
 }
 
 TEST(CellWriter, ColoursFallBackToTheNearestTheTerminalHas) {
@@ -110,9 +141,9 @@ TEST(CellWriter, ColoursFallBackToTheNearestTheTerminalHas) {
     };
     for (const Case& c : cases) {
         Set(after, 0, 0, {c.colour, c.colour});
-        EXPECT_EQ(CellUpdate(Grid(1, 1, {0x00FF00, 0x00FF00}), after, ColourDepth::Ansi256), "\x1b[1;1H\x1b[" + c.at256 + "m ")
+        EXPECT_EQ(CellUpdate(Grid(1, 1, {0x00FF00, 0x00FF00}), after, ColourDepth::Ansi256), "\x1b[H\x1b[" + c.at256 + "m ")
             << std::hex << c.colour;
-        EXPECT_EQ(CellUpdate(Grid(1, 1, {0x00FF00, 0x00FF00}), after, ColourDepth::Ansi16), "\x1b[1;1H\x1b[" + c.at16 + "m ")
+        EXPECT_EQ(CellUpdate(Grid(1, 1, {0x00FF00, 0x00FF00}), after, ColourDepth::Ansi16), "\x1b[H\x1b[" + c.at16 + "m ")
             << std::hex << c.colour;
     }
 }
@@ -130,111 +161,12 @@ TEST(CellWriter, OneRowACellIsSentAsColouredSpacesOnly) {
         ASSERT_FALSE(bytes.empty());
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80) << "byte " << i << " depth " << int(depth);
-            if (bytes[i] == '\x1b') i = bytes.find_first_of("HCm", i);
-            else ASSERT_EQ(bytes[i], ' ') << "byte " << i;
-        }
-    }
-}
-
-// Just enough of a terminal for the writer's bytes: cursor position and forward, colours, a
-// space and the two half blocks (a full block is refused), pending wrap at the last column.
-// Colours are kept as sent ("2;r;g;b", "5;n", "31").
-class CellTerminal {
-public:
-    CellTerminal(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows) {}
-
-    struct Cell {
-        std::string upper, lower;
-        friend bool operator==(const Cell&, const Cell&) = default;
-    };
-
-    void feed(const std::string& bytes) {
-        for (std::size_t i = 0; i < bytes.size();) {
-            if (bytes[i] == '\x1b') {
-                ASSERT_EQ(bytes[i + 1], '[');
-                const std::size_t end = bytes.find_first_of("HCm", i + 2);
-                ASSERT_NE(end, std::string::npos);
-                control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-                i = end + 1;
-            } else if (bytes[i] == ' ') {
-                put({background_, background_});
-                i += 1;
-            } else {
-                const std::string g = bytes.substr(i, 3);
-                ASSERT_TRUE(g == kUpper || g == kLower) << "byte " << i << " of " << bytes.size();
-                put(g == kUpper ? Cell{foreground_, background_} : Cell{background_, foreground_});
-                i += 3;
+            if (bytes[i] == '\x1b') i = bytes.find_first_not_of("0123456789;", i + 2);
+            else if (bytes[i] != '\b') {
+                ASSERT_EQ(bytes[i], ' ') << "byte " << i;
             }
         }
     }
-
-    const Cell& at(int column, int row) const { return cells_[row * columns_ + column]; }
-    int written = 0;
-
-private:
-    void control(const std::string& params, char final) {
-        std::vector<int> p;
-        std::size_t at = 0;
-        while (at <= params.size() && !params.empty()) {
-            const std::size_t semi = std::min(params.find(';', at), params.size());
-            p.push_back(std::stoi(params.substr(at, semi - at)));
-            at = semi + 1;
-        }
-        if (final == 'H') {
-            ASSERT_EQ(p.size(), 2u);
-            row_ = p[0] - 1, column_ = p[1] - 1;
-        } else if (final == 'C') {
-            ASSERT_FALSE(pendingWrap_);
-            column_ = std::min(columns_ - 1, column_ + (p.empty() ? 1 : p[0]));
-        } else {
-            for (std::size_t k = 0; k < p.size(); ++k) {
-                if (p[k] == 0) {
-                    foreground_.clear(), background_.clear();
-                    continue;
-                }
-                std::string* target = nullptr;
-                std::string value;
-                if (p[k] == 38 || p[k] == 48) {
-                    target = p[k] == 38 ? &foreground_ : &background_;
-                    const std::size_t n = p[k + 1] == 2 ? 4 : 2;
-                    for (std::size_t j = 1; j <= n; ++j) {
-                        if (j > 1) value += ';';
-                        value += std::to_string(p[k + j]);
-                    }
-                    k += n;
-                } else {
-                    const bool bg = (p[k] >= 40 && p[k] <= 47) || p[k] >= 100;
-                    target = bg ? &background_ : &foreground_;
-                    value = std::to_string(p[k] - (bg ? 10 : 0));
-                }
-                *target = value;
-            }
-        }
-        pendingWrap_ = false;
-    }
-
-    void put(const Cell& c) {
-        ASSERT_FALSE(pendingWrap_) << "a character after the last column would wrap";
-        ASSERT_TRUE(row_ >= 0 && row_ < rows_ && column_ >= 0 && column_ < columns_);
-        cells_[row_ * columns_ + column_] = c;
-        ++written;
-        if (column_ + 1 < columns_) ++column_;
-        else pendingWrap_ = true;
-    }
-
-    int columns_, rows_;
-    std::vector<Cell> cells_;
-    int row_ = 0, column_ = 0;
-    bool pendingWrap_ = false;
-    std::string foreground_, background_;
-};
-
-std::string AsSent(Rgb24 c, ColourDepth depth) {
-    if (depth == ColourDepth::TrueColour)
-        return "2;" + std::to_string(c >> 16) + ";" + std::to_string(c >> 8 & 0xFF) + ";" + std::to_string(c & 0xFF);
-    if (depth == ColourDepth::Ansi256) return "5;" + std::to_string(Nearest256(c));
-    const int k = Nearest16(c);
-    return std::to_string(k < 8 ? 30 + k : 82 + k);
 }
 
 // Frames of a few colours with a few cells changed each time, and one change of size.
