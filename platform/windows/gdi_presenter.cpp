@@ -39,6 +39,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 bool RegisterOnce(std::string& why) {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
+    // A device context of each window's own, kept: no DC taken and given back at each picture.
+    c.style = CS_OWNDC;
     c.lpfnWndProc = WindowProcedure;
     c.hInstance = GetModuleHandleW(nullptr);
     c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(1));  // the program's own, for the taskbar
@@ -121,10 +123,15 @@ GdiPresenter::GdiPresenter(KeyQueue& keys, GdiKind kind, std::uintptr_t parent)
       kind_(kind),
       parent_(parent),
       thread_(GetCurrentThreadId()),
+      wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       bitmapInfo_(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)) {
     // The thread's message queue, before another thread's wake() posts to it.
     MSG msg;
     PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+}
+
+GdiPresenter::~GdiPresenter() {
+    if (wakeEvent_) CloseHandle(static_cast<HANDLE>(wakeEvent_));
 }
 
 bool GdiPresenter::open(std::string& why) {
@@ -138,14 +145,25 @@ bool GdiPresenter::open(std::string& why) {
     return true;
 }
 
-void GdiPresenter::wake() { PostThreadMessageW(thread_, WM_NULL, 0, 0); }
+void GdiPresenter::wake() {
+    if (wakeEvent_) {
+        SetEvent(static_cast<HANDLE>(wakeEvent_));
+    } else {
+        PostThreadMessageW(thread_, WM_NULL, 0, 0);
+    }
+}
 
 void GdiPresenter::pump(std::chrono::milliseconds timeout) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::max<long long>(timeout.count(), 0)), QS_ALLINPUT,
-                                MWMO_INPUTAVAILABLE);
+    const HANDLE event = static_cast<HANDLE>(wakeEvent_);
+    const DWORD waited = MsgWaitForMultipleObjectsEx(event ? 1 : 0, event ? &event : nullptr,
+                                                     static_cast<DWORD>(std::max<long long>(timeout.count(), 0)),
+                                                     QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // A wake, or the time up: no message is waiting (the next wait returns at once for any that
+    // came meanwhile).
+    if (event && (waited == WAIT_OBJECT_0 || waited == WAIT_TIMEOUT)) return;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!msg.hwnd) continue;  // a wake()
+        if (!msg.hwnd) continue;  // a wake() without the event
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -153,8 +171,7 @@ void GdiPresenter::pump(std::chrono::milliseconds timeout) {
 
 ScreenSize GdiPresenter::size() const {
     ScreenSize size;
-    RECT client{};
-    if (picture_ && GetClientRect(static_cast<HWND>(picture_), &client)) size.width = client.right, size.height = client.bottom;
+    if (picture_) size.width = clientWidth_, size.height = clientHeight_;
     size.refresh = refresh_;
     return size;
 }
@@ -210,6 +227,11 @@ bool GdiPresenter::makeWindows(std::string& why) {
         why = "cannot make the window (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
+    RECT client{};
+    GetClientRect(static_cast<HWND>(picture_), &client);
+    clientWidth_ = client.right, clientHeight_ = client.bottom;
+    dc_ = GetDC(static_cast<HWND>(picture_));
+    SetStretchBltMode(static_cast<HDC>(dc_), COLORONCOLOR);
     visible_ = true;
     UpdateWindow(static_cast<HWND>(picture_));
     return true;
@@ -226,11 +248,9 @@ void GdiPresenter::close() {
 }
 
 void GdiPresenter::draw(const Frame* before, bool exposed) {
-    if (!picture_ || !shown_ || shown_->width == 0) return;
+    if (!picture_ || !dc_ || !shown_ || shown_->width == 0) return;
     const Frame& frame = *shown_;
-    const HWND window = static_cast<HWND>(picture_);
-    RECT client{};
-    GetClientRect(window, &client);
+    const RECT client{0, 0, clientWidth_, clientHeight_};
     const PixelRect area = PictureArea(client.right, client.bottom);
     if (area.w <= 0 || area.h <= 0) return;
     const bool same = frame.serial != 0 && frame.serial == drawn_.serial;
@@ -257,9 +277,8 @@ void GdiPresenter::draw(const Frame* before, bool exposed) {
                                                       (static_cast<long long>(area.w) * area.h));
     const std::vector<PixelRect> parts = whole ? std::vector<PixelRect>{{0, 0, frame.width, frame.height}}
                                                : DamageRects(frame.damage, frame.width, frame.height, cost);
-    const HDC dc = GetDC(window);
+    const HDC dc = static_cast<HDC>(dc_);
     if (whole) FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    SetStretchBltMode(dc, COLORONCOLOR);
     // Each part's edges on whole periods of the scale (q picture pixels to p window pixels), where
     // the part's own stretch meets the whole picture's: the pixels are what stretching the whole
     // frame gives them, however the damage is cut.
@@ -278,7 +297,6 @@ void GdiPresenter::draw(const Frame* before, bool exposed) {
         StretchDIBits(dc, area.x + left, area.y + top, right - left, bottom - top, part.x, 0, part.w, part.h,
                       frame.row(part.y), info, DIB_RGB_COLORS, SRCCOPY);
     }
-    ReleaseDC(window, dc);
 }
 
 void GdiPresenter::paint(void* window) {
@@ -338,7 +356,10 @@ std::intptr_t GdiPresenter::handle(void* window, unsigned message, std::uintptr_
         case WM_ERASEBKGND:
             return DefWindowProcW(w, message, wParam, lParam);
         case WM_SIZE:
-            if (window == picture_) InvalidateRect(w, nullptr, TRUE);
+            if (window == picture_) {
+                clientWidth_ = LOWORD(lParam), clientHeight_ = HIWORD(lParam);
+                InvalidateRect(w, nullptr, TRUE);
+            }
             return 0;
         case WM_TIMER:
             if (wParam == kParentTimer) followParent();
@@ -393,7 +414,7 @@ std::intptr_t GdiPresenter::handle(void* window, unsigned message, std::uintptr_
         case WM_DESTROY:
             // A preview goes with the dialog's window it was drawn in.
             if (window == picture_) {
-                picture_ = nullptr;
+                picture_ = dc_ = nullptr;
                 keys_.pushClose();
             }
             return 0;

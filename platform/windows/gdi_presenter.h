@@ -28,6 +28,9 @@ class GdiPresenter final : public Presenter {
 public:
     // `parent`: the preview's window.
     GdiPresenter(KeyQueue& keys, GdiKind kind, std::uintptr_t parent = 0);
+    ~GdiPresenter() override;
+    GdiPresenter(const GdiPresenter&) = delete;
+    GdiPresenter& operator=(const GdiPresenter&) = delete;
 
     bool open(std::string& why) override;
     void present(const Frame& frame, const Frame* before) override;
@@ -53,9 +56,13 @@ private:
     const GdiKind kind_;
     const std::uintptr_t parent_;
     const unsigned long thread_;
+    // What wake() sets: a wake alone then costs the message loop no look at an empty queue.
+    void* const wakeEvent_;
     std::chrono::nanoseconds refresh_{16'666'667};
 
     void* picture_ = nullptr;   // the window that shows the picture
+    void* dc_ = nullptr;        // its own device context, kept while it lives
+    int clientWidth_ = 0, clientHeight_ = 0;  // its client area, as its last WM_SIZE told
     std::vector<void*> black_;  // the other monitors' windows
     const Frame* shown_ = nullptr;  // the frame presented last, while the windows show
     bool visible_ = false;
