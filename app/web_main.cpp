@@ -29,7 +29,6 @@ int Run(int argc, char** argv, std::string& summary) {
     platform::BrowserPage::attach(&backend);
     const int code = RunProgram(request.saver ? CycleDriver : ShowDriver, backend);
     backend.presentNow();
-    page.flush();
     return code;
 }
 

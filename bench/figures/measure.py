@@ -12,7 +12,7 @@ TESTS = os.path.join(HERE, "..", "..", "tests")
 # The end-to-end harness (X server, terminal, screenshots) is the tests'.
 sys.path.insert(0, os.path.join(TESTS, "e2e"))
 
-from harness import TestFailure, wait_until  # noqa: E402
+from harness import TestFailure, children_of, wait_until  # noqa: E402
 
 
 def report(name, value, unit="", note=""):
@@ -21,17 +21,69 @@ def report(name, value, unit="", note=""):
     print("figure\t" + "\t".join(fields), flush=True)
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def processes(pid):
+    """`pid` and all its descendants now."""
+    found, queue = [pid], [pid]
+    while queue:
+        children = children_of(queue.pop())
+        found += children
+        queue += children
+    return found
 
 
-def cpu_share(pid, seconds):
-    """The share of one core `pid` uses over the next `seconds`."""
-    before, at = cpu_seconds(pid), time.monotonic()
+def cpu_seconds(pid, tree=False):
+    """The user and system time `pid` has used so far; with `tree`, it and all its descendants
+    (of which those that have ended are left out)."""
+    total = 0.0
+    for each in processes(pid) if tree else [pid]:
+        try:
+            with open(f"/proc/{each}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError):
+            if not tree:
+                raise
+            continue
+        total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return total
+
+
+def resident_kb(pid):
+    """The resident memory of `pid` and all its descendants."""
+    total = 0
+    for each in processes(pid):
+        try:
+            with open(f"/proc/{each}/status") as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+        except (FileNotFoundError, StopIteration):
+            pass
+    return total
+
+
+class CpuMeter:
+    """The shares of a core that processes use from the meter's start on, all over the same
+    time: each a pid, with its descendants where `tree`."""
+
+    def __init__(self, *pids, tree=False):
+        self.pids, self.tree = pids, tree
+        self.start = [cpu_seconds(pid, tree) for pid in pids]
+        self.at = time.monotonic()
+
+    def shares(self):
+        """One share for each pid, in their order; OSError when one (not a tree) has ended."""
+        spent = time.monotonic() - self.at
+        return [(cpu_seconds(pid, self.tree) - start) / spent for pid, start in zip(self.pids, self.start)]
+
+
+def cpu_shares(seconds, *pids, tree=False):
+    """The shares of a core `pids` use over the next `seconds`."""
+    meter = CpuMeter(*pids, tree=tree)
     time.sleep(seconds)
-    return (cpu_seconds(pid) - before) / (time.monotonic() - at)
+    return meter.shares()
+
+
+def cpu_share(pid, seconds, tree=False):
+    """The share of one core `pid` uses over the next `seconds`."""
+    return cpu_shares(seconds, pid, tree=tree)[0]
 
 
 def dots_frame(shot, area):

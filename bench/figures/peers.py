@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from measure import cpu_seconds, main_of, report
+from measure import CpuMeter, main_of, report
 
 from harness import TestFailure
 
@@ -68,11 +68,21 @@ class Program:
         self.process = subprocess.Popen(command, env=self.x.env, stdin=stdin or subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
 
-    def reading(self):
+    def meter(self):
+        """Its CPU and its X server's from now on; None when it has ended."""
         try:
-            return cpu_seconds(self.process.pid), cpu_seconds(self.x.process.pid)
+            return CpuMeter(self.process.pid, self.x.process.pid)
         except OSError:
             return None
+
+    def shares(self, meter):
+        """Its share of a core and its X server's since `meter` started, in per cent."""
+        try:
+            if meter and self.process.poll() is None:
+                return [share * 100 for share in meter.shares()]
+        except OSError:
+            pass
+        raise TestFailure(f"{self.name} ended early")
 
     def stop(self):
         if self.process.poll() is None:
@@ -111,15 +121,10 @@ def measure(tavik, window_client, before=None):
             running = programs(builds, window_client, work)
             try:
                 time.sleep(SETTLE)
-                first = [p.reading() for p in running]
-                at = time.monotonic()
+                meters = [p.meter() for p in running]
                 time.sleep(SECONDS)
-                last = [p.reading() for p in running]
-                wall = time.monotonic() - at
-                for p, a, b in zip(running, first, last):
-                    if a is None or b is None or p.process.poll() is not None:
-                        raise TestFailure(f"{p.name} ended early")
-                    shares.setdefault(p.name, []).append(((b[0] - a[0]) / wall * 100, (b[1] - a[1]) / wall * 100))
+                for p, meter in zip(running, meters):
+                    shares.setdefault(p.name, []).append(p.shares(meter))
             finally:
                 for p in running:
                     p.stop()

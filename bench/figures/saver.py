@@ -12,22 +12,13 @@ import subprocess
 import sys
 import time
 
-from measure import cpu_seconds, cpu_share, main_of, report
+from measure import cpu_shares, main_of, report
 
 from harness import TestFailure, XServer, check, wait_until, workdir
 from sway import Sway, copy_programs, saver_shown
 
 CYCLE_SECONDS = 18.0  # a whole pass, every phase
 KEY_RUNS = 5
-
-
-def cpu_pair(program, server, seconds):
-    """The shares of a core the program and its display server use over the same `seconds`."""
-    before = cpu_seconds(program), cpu_seconds(server)
-    at = time.monotonic()
-    time.sleep(seconds)
-    spent = time.monotonic() - at
-    return (cpu_seconds(program) - before[0]) / spent, (cpu_seconds(server) - before[1]) / spent
 
 
 def under_sway(work, tavik, seat_helper):
@@ -42,7 +33,7 @@ def under_sway(work, tavik, seat_helper):
             saver = sway.popen(tavik, "--saver", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_until("the cycle under sway", lambda: saver_shown(sway.screenshot()), 30)
             if run == 0:
-                mine, compositor = cpu_pair(saver.pid, sway.process.pid, CYCLE_SECONDS)
+                mine, compositor = cpu_shares(CYCLE_SECONDS, saver.pid, sway.process.pid)
                 report("CPU of tavik --saver in the cycle under sway headless", f"{mine * 100:.1f}", "% of a core",
                        f"over {CYCLE_SECONDS:.0f} s (a pass), 1280x720 and 1024x768 outputs, pixman")
                 report("CPU of sway meanwhile", f"{compositor * 100:.1f}", "% of a core", "compositing its windows")
@@ -72,7 +63,7 @@ def under_x(work, tavik):
         saver = subprocess.Popen([tavik, "--saver"], env=x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until("the saver's window under Xvfb", lambda: x.visible_windows("^tavik$"), 30)
         time.sleep(1)  # into the cycle's drawing, past the first pictures
-        mine, server = cpu_pair(saver.pid, x.process.pid, CYCLE_SECONDS)
+        mine, server = cpu_shares(CYCLE_SECONDS, saver.pid, x.process.pid)
         report("CPU of tavik --saver in the cycle under Xvfb", f"{mine * 100:.1f}", "% of a core",
                f"over {CYCLE_SECONDS:.0f} s (a pass), 1280x720; Xvfb meanwhile {server * 100:.1f} %")
     finally:

@@ -17,7 +17,7 @@ import termios
 import threading
 import time
 
-from measure import main_of, report
+from measure import cpu_share, main_of, report
 
 from harness import TestFailure, check, clean_environment, wait_until
 
@@ -107,14 +107,7 @@ class Program:
             return self.chunks and time.monotonic() - self.chunks[-1][0] > seconds
 
     def idle(self, seconds=0.5):
-        before = self.cpu()
-        time.sleep(seconds)
-        return self.cpu() - before < seconds / 4
-
-    def cpu(self):
-        with open(f"/proc/{self.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        return cpu_share(self.pid, seconds) < 0.25
 
     def bytes_between(self, start, end):
         with self.lock:
@@ -160,10 +153,8 @@ def figures(tavik, name, answer, cell_height=CELL_HEIGHT):
         entered = into_the_cycle(program)
         first, second = wait_until("two passes' palettes", lambda: (lambda s: s[:2] if len(s) >= 2 else None)(
             locked(program, lambda: program.colours.pass_starts(entered))), 90)
-        cpu_before, cpu_at = program.cpu(), time.monotonic()
         # The CPU of the second pass's first seconds, as in the window's figures.
-        time.sleep(5)
-        cpu = (program.cpu() - cpu_before) / (time.monotonic() - cpu_at)
+        cpu = cpu_share(program.pid, 5)
         seconds = second - first
         total, peak = program.bytes_between(first, second)
         check(total > 0, f"{name}: nothing written in the cycle")

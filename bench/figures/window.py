@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from measure import cpu_seconds, cpu_share, main_of, pass_onset, report
+from measure import cpu_share, cpu_shares, main_of, pass_onset, report
 
 from harness import Run, Terminal, TestFailure, XServer, check, into_the_cycle, require_tools, wait_until, workdir
 from window_run_test import intro_problems
@@ -76,9 +76,7 @@ def cycle_figures(tavik, work, x, terminal):
     wait_until("the faded-in text", lambda: not intro_problems(x.screenshot(), x.area), 60)
     report("CPU in the intro's line input", f"{waiting_cpu(pid) * 100:.1f}", "% of a core")
     into_the_cycle(x)
-    server_before, at = cpu_seconds(x.process.pid), time.monotonic()
-    used = cpu_share(pid, CYCLE_SECONDS)
-    server = (cpu_seconds(x.process.pid) - server_before) / (time.monotonic() - at)
+    used, server = cpu_shares(CYCLE_SECONDS, pid, x.process.pid)
     report("CPU in the cycle", f"{used * 100:.1f}", "% of a core", f"the X server: {server * 100:.1f} %")
     first = pass_onset(x)
     second = pass_onset(x)

@@ -9,7 +9,7 @@ import shlex
 import sys
 import time
 
-from measure import cpu_seconds, dots_frame, main_of, pass_onset, report
+from measure import CpuMeter, dots_frame, main_of, pass_onset, report
 from window import with_display
 
 from harness import Run, check, into_the_cycle, require_tools
@@ -45,13 +45,13 @@ def unpaced(tavik):
         into_the_cycle(x)
         pid = terminal.program_pid(tavik)
         check(pid, "no program process")
-        before, at = cpu_seconds(pid), time.monotonic()
+        meter = CpuMeter(pid)
         dots, was_dots, end = 0, False, time.monotonic() + WATCH_SECONDS
         while time.monotonic() < end:
             now_dots = dots_frame(x.screenshot(), x.area)
             dots += now_dots and not was_dots
             was_dots = now_dots
-        cpu = (cpu_seconds(pid) - before) / (time.monotonic() - at)
+        cpu, = meter.shares()
         x.key("x")
         run.wait_end(30)
         return cpu, dots

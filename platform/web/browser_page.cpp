@@ -24,13 +24,10 @@ std::string_view Text(int which) {
 EM_JS(void, tavik_page_wait, (double ms), {
     Asyncify.handleSleep(function(wakeUp) { Module.page.wait(ms, wakeUp); });
 });
-// The pixels as a function that gives a view of them: the page draws them at the display's next
-// frame, by when a memory that grew has another buffer.
 EM_JS(void, tavik_page_put, (int layer, const void* pixels, int width, int height, const int* rects, int count), {
-    Module.page.put(layer, function() { return new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4); },
-                    width, height, HEAP32.slice(rects >> 2, (rects >> 2) + count * 4));
+    Module.page.put(layer, new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height,
+                    HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
 });
-EM_JS(void, tavik_page_flush, (), { Module.page.flush(); });
 EM_JS(void, tavik_page_blink, (int shown), { Module.page.showBlinkLayer(!!shown); });
 EM_JS(void, tavik_page_text, (const char* utf8), { Module.page.textLines(UTF8ToString(utf8)); });
 EM_JS(void, tavik_page_bell, (), { Module.page.bell(); });
@@ -75,8 +72,6 @@ void BrowserPage::put(Layer layer, const std::uint32_t* pixels, int width, int h
     tavik_page_put(layer == Layer::Blink ? 1 : 0, pixels, width, height, reinterpret_cast<const int*>(rects.data()),
                    static_cast<int>(rects.size()));
 }
-
-void BrowserPage::flush() { tavik_page_flush(); }
 
 void BrowserPage::showBlinkLayer(bool shown) { tavik_page_blink(shown ? 1 : 0); }
 void BrowserPage::textLines(const std::string& utf8) { tavik_page_text(utf8.c_str()); }

@@ -18,8 +18,6 @@ public:
     void bell() override;
     void output(const std::string& utf8) override;
 
-    // Draws what was put at once, not at the display's next frame: before the pixels go.
-    void flush();
     // One line for the visitor beside the picture (a parameter not taken, a warning).
     static void notice(const std::string& line);
     // The back end the page's key and touch handlers reach; null detaches it.

@@ -23,6 +23,21 @@ std::array<std::uint32_t, 256> ColoursOf(const std::array<Rgb6, 256>& palette, s
     return colours;
 }
 
+// Pixels [begin, end) of a row as RGBA; with `was`, the row whose RGBA `to` holds, only the
+// groups of eight that differ from it (of a cycle's damaged tiles, most pixels are as they were).
+void Convert(const std::uint8_t* from, const std::uint8_t* was, std::uint32_t* to, int begin, int end,
+             const std::array<std::uint32_t, 256>& colours) {
+    int x = begin;
+    for (; was && x + 8 <= end; x += 8) {
+        std::uint64_t now = 0, then = 0;
+        std::memcpy(&now, from + x, 8);
+        std::memcpy(&then, was + x, 8);
+        if (now == then) continue;
+        for (int k = x; k < x + 8; ++k) to[k] = colours[from[k]];
+    }
+    for (; x < end; ++x) to[x] = colours[from[x]];
+}
+
 }  // namespace
 
 std::vector<PixelRect> ChangedRows(const Frame& frame, const Frame* before) {
@@ -62,12 +77,12 @@ void CanvasPresenter::present(const Frame& frame, const Frame* before) {
     drawnSerial_ = frame.serial;
     drawnColours_ = colours;
     if (bands.empty()) return;
-    // The pixels hold the frame drawn before: of a known one, only the damaged tiles are converted.
+    // The pixels hold the frame drawn before: of a known one, only what changed in its damaged tiles.
     auto convert = [&](int x, int y, int width, int height) {
         for (int row = y; row < y + height; ++row) {
-            const std::uint8_t* from = frame.row(row);
+            const std::uint8_t* was = known ? before->row(row) : nullptr;
             std::uint32_t* to = rgba_.data() + static_cast<std::size_t>(row) * frame.width;
-            for (int column = x; column < x + width; ++column) to[column] = colours[from[column]];
+            Convert(frame.row(row), was, to, x, x + width, colours);
         }
     };
     if (known)

@@ -35,9 +35,11 @@ from harness import (Run, Terminal, TestFailure, XServer, check, clean_environme
 VT340 = b"\x1b[?63;1;2;4;6;9;15;16;22;28c"  # offers sixel
 VT220 = b"\x1b[?62;1;2;6;9;15;16;22;28c"
 ASK_CELL, ASK_ATTRIBUTES, ASK_STATUS = b"\x1b[16t", b"\x1b[c", b"\x1b[5n"
-# What may still come of the pictures after a key on a slow link: about two seconds of it (the
-# program that waited for the whole picture sent 13 KB and more here).
-LINK_TAIL = 4096
+# What may still come of the pictures after a key on a slow link: half a second of it (the
+# program that waited for the whole picture sent 13 KB and more here at 2000 bytes a second).
+LINK_TAIL = 0.5
+# The pictures' end: attributes reset, erased, the cursor home and shown.
+TEXT_SCREEN_START = b"\x1b[0m\x1b[2J\x1b[H\x1b[?25h"
 SGR_24 = re.compile(rb"[34]8;2;(\d+);(\d+);(\d+)")
 SIXEL_COLOUR = re.compile(rb"#\d+;2;(\d+);(\d+);(\d+)")
 SIXEL_SIZE = re.compile(rb'"1;1;(\d+);(\d+)')
@@ -68,6 +70,9 @@ PTY_ROWS = {
     # An 8-bit PseudoColor display: the window cannot be drawn, which one line says.
     "display-8-bit": dict(cell=None, attributes=VT220, drawn="cells", display=8, stderr_file=True,
                           line=b"tavik: cannot open the graphics window: the display's colours are 8-bit PseudoColor"),
+    # Answers that come 1.5 s after the queries, later than the program waits (as on a busy
+    # machine): sixel from then on, and no keys.
+    "late-sixel-answer": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel", answer_after=1.5),
     # The answer in the form of a terminal that says it is level 1 but draws sixel.
     "level-1-sixel": dict(cell=b"\x1b[6;16;8t", attributes=b"\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c", drawn="sixel"),
     # Letters the code page cannot show end the cycle as any other.
@@ -89,6 +94,11 @@ PTY_ROWS = {
     # to come after the key (the terminal answers the status query, as terminals do).
     "slow-link-sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel", size=(40, 14), link=2000),
     "slow-link-cells": dict(cell=None, attributes=VT220, drawn="cells", size=(40, 12), link=2000),
+    # 100 bytes a second: the picture waits for the terminal's answers, a few bytes at a time.
+    "slow-link-100-sixel": dict(cell=b"\x1b[6;16;8t", attributes=VT340, drawn="sixel", size=(40, 14), link=100,
+                                typed_ahead=b"\r"),
+    "slow-link-100-cells": dict(cell=None, attributes=VT220, drawn="cells", size=(40, 12), link=100,
+                                typed_ahead=b"\r"),
     # The terminal hangs up under a run that ignores SIGHUP: the end, at every stage.
     "hangup-in-intro-line": dict(cell=None, attributes=VT220, drawn="cells", hangup="line"),
     "hangup-in-cycle": dict(cell=None, attributes=VT220, drawn="cells", hangup="cycle"),
@@ -100,7 +110,7 @@ class PtyRun:
     """tavik on a pseudo-terminal of its own; a thread-free reader that answers the queries."""
 
     def __init__(self, tavik, row, work, env):
-        self.row, self.out, self.answered = row, b"", set()
+        self.row, self.out, self.answered, self.asked_at = row, b"", set(), {}
         self.link, self.link_from, self.statuses = row.get("link"), time.monotonic(), 0
         self.stderr_path = os.path.join(work, "stderr") if row.get("stderr_file") else None
         go_read, go_write = os.pipe()
@@ -133,7 +143,8 @@ class PtyRun:
         ready, _, _ = select.select([self.master], [], [], seconds)
         if ready:
             try:
-                data = os.read(self.master, 256 if self.link else 1 << 16)
+                # A slow link's reads are small: a twentieth of a second's bytes.
+                data = os.read(self.master, max(1, min(256, self.link // 20)) if self.link else 1 << 16)
             except OSError:
                 data = b""
             if self.link:  # the bytes come through one after another, at the link's rate
@@ -147,6 +158,10 @@ class PtyRun:
                     self.statuses = asked
         for query, key in ((ASK_CELL, "cell"), (ASK_ATTRIBUTES, "attributes")):
             if query in self.out and key not in self.answered:
+                # A late answer: once the program has stopped waiting for it.
+                seen = self.asked_at.setdefault(key, time.monotonic())
+                if time.monotonic() < seen + self.row.get("answer_after", 0):
+                    continue
                 self.answered.add(key)
                 if self.row[key] is not None:
                     os.write(self.master, self.row[key])
@@ -294,7 +309,11 @@ def pty_row(tavik, name):
             if row.get("hangup") == "line":
                 return hung_up(run, name)
             os.write(run.master, b"\r")
-        run.wait("the pattern cycle's colours", lambda out: any(cycle_colour(c) for c in colours(out[drawn_at:])), 60)
+        # At 100 bytes a second the intro's pictures take a few minutes.
+        began = time.monotonic()
+        run.wait("the pattern cycle's colours", lambda out: any(cycle_colour(c) for c in colours(out[drawn_at:])),
+                 60 if row.get("link", 2000) >= 2000 else 400)
+        print(f"{name}: the cycle's colours {time.monotonic() - began:.1f} s after the intro's first picture")
         if row.get("hangup") == "cycle":
             return hung_up(run, name)
         if row.get("split"):
@@ -304,9 +323,13 @@ def pty_row(tavik, name):
         run.wait("the farewell", lambda out: FAREWELL_START in out, 60)
         check(FAREWELL_START not in run.out[:ended_at], "the farewell came before the key")
         if row.get("link"):
-            tail = run.out.index(FAREWELL_START, ended_at) - ended_at
-            print(f"{name}: {tail} bytes of the pictures came after the key")
-            check(tail <= LINK_TAIL, f"{tail} bytes of the pictures came after the key")
+            # Up to the text screen's start (its reset and erase), the last of the pictures.
+            farewell = run.out.index(FAREWELL_START, ended_at)
+            tail = run.out.rfind(TEXT_SCREEN_START, ended_at, farewell) - ended_at
+            check(tail >= 0, "no reset before the farewell")
+            print(f"{name}: {tail} bytes of the pictures came after the key, "
+                  f"{farewell - ended_at - tail} more before the farewell's text")
+            check(tail <= row["link"] * LINK_TAIL, f"{tail} bytes of the pictures came after the key")
             # An image cut short is ended before the text screen: nothing of it is left open.
             before = run.out[:run.out.index(FAREWELL_START, ended_at)]
             check(before.rfind(b"\x1bP") < before.rfind(b"\x1b\\") or b"\x1bP" not in before,

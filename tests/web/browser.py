@@ -9,44 +9,13 @@ import functools
 import http.server
 import json
 import os
-import shutil
-import signal
-import subprocess
-import sys
 import tempfile
 import threading
-import time
 import urllib.request
 
-try:
-    import websocket
-except ImportError:  # an interpreter of its own (pyenv) beside Debian's python3-websocket
-    sys.path.append("/usr/lib/python3/dist-packages")
-    import websocket
+from driver import Driver, TestFailure, check, run, wait_until  # noqa: F401 (the tests' too)
 
 BINARY = "/usr/lib/chromium/chromium-headless-shell"
-POLL = 0.02
-
-
-class TestFailure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
-
-
-def wait_until(what, predicate, timeout):
-    """Polls predicate until it returns something true; that value, or a failure at the deadline."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(POLL)
 
 
 class Server:
@@ -72,7 +41,7 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Browser:
+class Browser(Driver):
     def __init__(self, work, width=1024, height=768):
         self.profile = tempfile.mkdtemp(prefix="profile-", dir=work)
         args = [BINARY, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
@@ -81,30 +50,16 @@ class Browser:
                 f"--window-size={width},{height}", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # the sandbox refuses to run as root
-        self.log = open(os.path.join(work, "browser.log"), "w")
-        self.process = subprocess.Popen(args, stdout=self.log, stderr=self.log, start_new_session=True)
+        super().__init__(args, os.path.join(work, "browser.log"))
+
+    def open_session(self):
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         port = wait_until("the DevTools port", lambda: _first_line(port_file), 20)
         targets = wait_until("a page target", lambda: _page_targets(port), 10)
-        self.socket = websocket.create_connection(targets[0]["webSocketDebuggerUrl"], timeout=30,
-                                                  suppress_origin=True)
-        self.next_id = 0
-        self.events = []
+        self.connect(targets[0]["webSocketDebuggerUrl"])
         self.call("Page.enable")
         self.call("Runtime.enable")
         self.call("Network.enable")
-
-    def call(self, method, **params):
-        self.next_id += 1
-        mine = self.next_id
-        self.socket.send(json.dumps({"id": mine, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.socket.recv())
-            if message.get("id") == mine:
-                check("error" not in message, f"{method}: {message.get('error')}")
-                return message.get("result", {})
-            if "method" in message:
-                self.events.append(message)
 
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
@@ -122,20 +77,6 @@ class Browser:
                 return False
 
         wait_until("the page's load", loaded, 60)
-
-    def drain(self):
-        """The events that came while nothing was asked."""
-        self.socket.settimeout(0.05)
-        try:
-            while True:
-                message = json.loads(self.socket.recv())
-                if "method" in message:
-                    self.events.append(message)
-        except websocket.WebSocketTimeoutException:
-            pass
-        finally:
-            self.socket.settimeout(30)
-        return self.events
 
     def key(self, key, code, text="", virtual=0, modifiers=0):
         """One keystroke as the keyboard gives it: down (with its text, if it types one), up."""
@@ -162,32 +103,6 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                   mobile=False)
 
-    def cpu_seconds(self):
-        """User and system time of the browser and all its processes so far."""
-        total = 0.0
-        for pid in [self.process.pid] + _descendants(self.process.pid):
-            try:
-                with open(f"/proc/{pid}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-            except (FileNotFoundError, ProcessLookupError):
-                pass
-        return total
-
-    def stop(self):
-        try:
-            self.socket.close()
-        except Exception:
-            pass
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)  # its own session: this browser's processes only
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(10)
-        self.log.close()
-
 
 def _first_line(path):
     try:
@@ -206,35 +121,6 @@ def _page_targets(port):
         return None
 
 
-def _descendants(pid):
-    found, queue = [], [pid]
-    while queue:
-        parent = queue.pop()
-        try:
-            with open(f"/proc/{parent}/task/{parent}/children") as f:
-                children = [int(p) for p in f.read().split()]
-        except FileNotFoundError:
-            children = []
-        found += children
-        queue += children
-    return found
-
-
 def main_of(body):
     """Runs `body(work, browser)` with a browser of its own; PASS, FAIL, or SKIP without one."""
-    if not os.path.exists(BINARY):
-        print(f"SKIP: no {BINARY} (the package chromium-headless-shell)")
-        sys.exit(77)
-    work = tempfile.mkdtemp(prefix="tavik-page-")
-    browser = None
-    try:
-        browser = Browser(work)
-        body(work, browser)
-    except TestFailure as failure:
-        print(f"FAIL: {failure}\n(logs in {work})")
-        sys.exit(1)
-    finally:
-        if browser:
-            browser.stop()
-    shutil.rmtree(work, ignore_errors=True)
-    print("PASS")
+    run(body, BINARY, "chromium-headless-shell", "tavik-page-", Browser)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <iterator>
+#include <utility>
 
 #include "platform/linux/process/descriptor_room.h"
 #include "platform/linux/process/start_failure.h"
@@ -104,6 +105,24 @@ void TerminalDevice::statusAnswered(std::uint64_t total) {
     statusAnswers_.store(total, std::memory_order_release);
     const std::lock_guard lock(answerMutex_);
     if (onAnswer_) onAnswer_();
+}
+
+void TerminalDevice::answeredLate(std::string_view answers) {
+    const std::lock_guard lock(answerMutex_);
+    lateAnswers_ += answers;
+    if (onAnswer_) onAnswer_();
+}
+
+bool TerminalDevice::takeLateAnswers() {
+    std::string late;
+    {
+        const std::lock_guard lock(answerMutex_);
+        late = std::exchange(lateAnswers_, {});
+    }
+    if (late.empty() || !facts_.asked) return false;
+    const TerminalFacts before = facts_;
+    facts_ = WithLateAnswers(facts_, late);
+    return facts_ != before;
 }
 
 void TerminalDevice::onStatusAnswer(std::function<void()> onAnswer) {

@@ -54,14 +54,21 @@ public:
     const TerminalFacts& facts() const { return facts_; }
     // Once: the cell-size and device-attributes queries, their answers waited for (a second at
     // most) and put in the record; what was typed meanwhile is read as keys later. Through the
-    // reader when one is given.
+    // reader when one is given, which also takes answers that come later (answeredLate).
     void askOnce();
     void readBy(TerminalInput* reader);
     // The answers to the status query read so far, any thread; `onAnswer` (empty: none) is
     // called on the reader's thread when one comes.
     std::uint64_t statusAnswers() const { return statusAnswers_.load(std::memory_order_acquire); }
     void statusAnswered(std::uint64_t total);
+    // Called when the status query is answered, and when an attributes or cell-size answer
+    // comes after askOnce() stopped waiting for it (any thread).
     void onStatusAnswer(std::function<void()> onAnswer);
+    // Such answers, read on any thread; takeLateAnswers() puts them in the record, on the
+    // thread that reads it, where the record lacks them (the first answers stay); true when
+    // the record changed.
+    void answeredLate(std::string_view answers);
+    bool takeLateAnswers();
     bool isSameTerminal(int otherFd) const;
     // As WriteAll: waits for room while the run goes on, and only the end's time once it ends.
     void write(std::string_view bytes);
@@ -104,7 +111,8 @@ private:
     std::string typedAhead_;
     TerminalInput* reader_ = nullptr;
     std::atomic<std::uint64_t> statusAnswers_{0};
-    std::mutex answerMutex_;
+    std::mutex answerMutex_;  // onAnswer_ and lateAnswers_
+    std::string lateAnswers_;
     std::function<void()> onAnswer_;
 };
 

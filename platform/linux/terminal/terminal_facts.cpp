@@ -38,6 +38,7 @@ TerminalFacts ProbeAnswers(TerminalFacts facts, std::string_view input, std::str
     facts.asked = true;
     const PrimaryAttributes attributes = FindPrimaryAttributes(rest);
     facts.sixel = attributes.offersSixel();
+    facts.attributesAnswered = attributes.found == PrimaryAttributes::Found::Answer;
     if (attributes.found == PrimaryAttributes::Found::Answer)
         rest.erase(attributes.begin, attributes.end - attributes.begin);
     if (const CellSizeAnswer cell = FindCellSize(rest); cell.found) {
@@ -45,6 +46,17 @@ TerminalFacts ProbeAnswers(TerminalFacts facts, std::string_view input, std::str
         rest.erase(cell.begin, cell.end - cell.begin);
     }
     typed = std::move(rest);
+    return facts;
+}
+
+TerminalFacts WithLateAnswers(TerminalFacts facts, std::string_view answers) {
+    std::string typed;
+    const TerminalFacts late = ProbeAnswers(facts, answers, typed);
+    if (!facts.attributesAnswered && late.attributesAnswered) {
+        facts.attributesAnswered = true;
+        facts.sixel = late.sixel;
+    }
+    if (facts.answeredCell == CellPixels{}) facts.answeredCell = late.answeredCell;
     return facts;
 }
 

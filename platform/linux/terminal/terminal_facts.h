@@ -41,6 +41,7 @@ struct TerminalFacts {
     // From the answers, once asked.
     bool asked = false;
     bool sixel = false;
+    bool attributesAnswered = false;  // the device-attributes answer came
     CellPixels answeredCell;  // the cell-size answer, believed or not
 
     friend bool operator==(const TerminalFacts&, const TerminalFacts&) = default;
@@ -54,6 +55,10 @@ inline constexpr std::string_view kTerminalQueries = "\x1b[16t\x1b[c";
 // `facts` with what `input` (all read while waiting for the answers) says; what is left of the
 // input, the keys typed meanwhile, in `typed`.
 TerminalFacts ProbeAnswers(TerminalFacts facts, std::string_view input, std::string& typed);
+
+// `facts`, asked already, with answers that came after the wait: each where the record has
+// none of its kind.
+TerminalFacts WithLateAnswers(TerminalFacts facts, std::string_view answers);
 
 // Whether `input` holds the device-attributes answer, which comes last: no need to wait longer.
 bool AnswersComplete(std::string_view input);

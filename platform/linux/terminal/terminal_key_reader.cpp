@@ -81,6 +81,7 @@ void TerminalKeyReader::decode(std::string_view bytes) {
     for (const auto& key : keys) keys_.push(key);
     lastInput_ = std::chrono::steady_clock::now();
     if (decoder_.statusAnswers() != answers) terminal_.statusAnswered(decoder_.statusAnswers());
+    if (std::string late = decoder_.takeAnswers(); !late.empty()) terminal_.answeredLate(late);
 }
 
 void TerminalKeyReader::run() {

@@ -94,7 +94,7 @@ constexpr std::size_t kUnfinished = std::string_view::npos;
 
 // The sequence after ESC [ or ESC O at `bytes`; returns the bytes it used, kUnfinished when
 // its end has not come yet. A byte that cannot be in one ends it, unused.
-std::size_t ControlSequence(std::string_view bytes, Keys& out, std::uint64_t& statusAnswers) {
+std::size_t ControlSequence(std::string_view bytes, Keys& out, std::uint64_t& statusAnswers, std::string& answers) {
     std::size_t end = 0;
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     while (end < bytes.size() && byte(end) >= 0x20 && byte(end) < 0x40) ++end;
@@ -111,6 +111,8 @@ std::size_t ControlSequence(std::string_view bytes, Keys& out, std::uint64_t& st
     }
     if (final == 'n' && end == 1 && bytes[0] == '0') {
         ++statusAnswers;  // the terminal's answer to the status query, no key
+    } else if ((final == 'c' && end > 0 && bytes[0] == '?') || (final == 't' && count > 0 && params[0] == 6)) {
+        answers.append("\x1b[").append(bytes.substr(0, end + 1));  // its attributes or its cell size
     } else if (final == 'Z') {
         Push(SpecialStroke(PcSpecialKey::Tab, Modifier::Shift), out);
     } else if (final == '~') {
@@ -134,7 +136,7 @@ void TerminalKeyDecoder::feed(std::string_view input, Keys& out) {
             if (i + 1 == bytes.size()) break;
             const char next = bytes[i + 1];
             if (next == '[' || next == 'O') {
-                const std::size_t used = ControlSequence(bytes.substr(i + 2), out, statusAnswers_);
+                const std::size_t used = ControlSequence(bytes.substr(i + 2), out, statusAnswers_, answers_);
                 if (used == kUnfinished) break;
                 i += 2 + used;
                 continue;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "machine/backend.h"
@@ -39,11 +40,15 @@ public:
     void clear() { partial_.clear(); }
     // The answers to the status query (CSI 0 n) among the bytes fed so far.
     std::uint64_t statusAnswers() const { return statusAnswers_; }
+    // The device-attributes and cell-size answers among the bytes fed since the last call, as
+    // they came (none is a key).
+    std::string takeAnswers() { return std::exchange(answers_, {}); }
 
 private:
     std::optional<HighByteCharacters> highBytes_;
     std::string partial_;
     std::uint64_t statusAnswers_ = 0;
+    std::string answers_;
 };
 
 }  // namespace tavik::platform

@@ -72,9 +72,11 @@ TEST(TerminalFacts, FromTheAnswers) {
         EXPECT_EQ(f.answeredCell, c.cell) << c.what;
         EXPECT_EQ(typed, c.typed) << c.what;
         EXPECT_EQ(AnswersComplete(c.input), c.complete) << c.what;
+        EXPECT_EQ(f.attributesAnswered, c.complete) << c.what;
         TerminalFacts environmentPart = f;
         environmentPart.asked = false;
         environmentPart.sixel = false;
+        environmentPart.attributesAnswered = false;
         environmentPart.answeredCell = {};
         EXPECT_EQ(environmentPart, start) << c.what << ": the environment's part changed";
     }
@@ -82,6 +84,33 @@ TEST(TerminalFacts, FromTheAnswers) {
 
 // The window size's pixels win over the answer; a cell no font has, or a terminal of more than
 // 8192 pixels a side, is not believed.
+// Answers after the wait fill in only what the record lacks: the first answers stay.
+TEST(TerminalFacts, LateAnswersFillInWhatIsMissing) {
+    TerminalFacts none;
+    none.asked = true;
+    TerminalFacts cells = none;  // answered in time: no sixel, a cell of 9x18
+    cells.attributesAnswered = true;
+    cells.answeredCell = {9, 18};
+    const struct Case {
+        const char* what;
+        TerminalFacts before;
+        std::string late;
+        bool sixel, answered;
+        CellPixels cell;
+    } cases[] = {
+        {"attributes with sixel, and a cell", none, "\x1b[6;16;8t\x1b[?63;1;4c", true, true, {8, 16}},
+        {"attributes without sixel", none, "\x1b[?62;1;6c", false, true, {}},
+        {"a cell alone", none, "\x1b[6;16;8t", false, false, {8, 16}},
+        {"a second answer changes nothing", cells, "\x1b[6;16;8t\x1b[?63;1;4c", false, true, {9, 18}},
+    };
+    for (const Case& c : cases) {
+        const TerminalFacts f = WithLateAnswers(c.before, c.late);
+        EXPECT_EQ(f.sixel, c.sixel) << c.what;
+        EXPECT_EQ(f.attributesAnswered, c.answered) << c.what;
+        EXPECT_EQ(f.answeredCell, c.cell) << c.what;
+    }
+}
+
 TEST(TerminalFacts, CellPixels) {
     TerminalFacts answered;
     answered.answeredCell = {8, 16};

@@ -76,6 +76,18 @@ TEST(TerminalKeys, ATerminalsSequenceSplitAcrossReadsIsNoKeys) {
     for (const Case& c : cases) EXPECT_EQ(Decode(c.reads), c.keys) << c.what;
 }
 
+// The attributes and cell-size answers are kept as they came, for the record; the other
+// sequences of the terminal's own are not.
+TEST(TerminalKeys, LateAnswersAreKeptNotTyped) {
+    TerminalKeyDecoder decoder;
+    Keys keys;
+    for (std::string_view read : {"\x1b[?63;1;", "4cx\x1b[6;16;8t", "\x1b[0n\x1b[8;30;100t\x1b[?1;2c"}) decoder.feed(read, keys);
+    EXPECT_EQ(keys, (Keys{PcKey{'x', 0x2D}}));
+    EXPECT_EQ(decoder.takeAnswers(), "\x1b[?63;1;4c\x1b[6;16;8t\x1b[?1;2c");
+    EXPECT_EQ(decoder.takeAnswers(), "");
+    EXPECT_EQ(decoder.statusAnswers(), 1u);
+}
+
 TEST(TerminalKeys, WhatIsLeftUnfinishedIsGivenUpOnWhenNothingMoreComes) {
     struct Case {
         const char* bytes;

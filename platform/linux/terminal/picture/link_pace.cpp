@@ -9,14 +9,17 @@ double Seconds(SteadyTime::duration d) { return std::chrono::duration<double>(d)
 
 }  // namespace
 
-void LinkPace::wrote(std::size_t bytes) {
+void LinkPace::wrote(std::size_t bytes, SteadyTime now) {
+    if (!writing_) writingFrom_ = now;
+    writing_ = true;
     written_ += bytes;
     imageAllowance_ -= static_cast<double>(bytes);
 }
 
 void LinkPace::asked(SteadyTime now) {
     if (!everAnswered_ && asked_.empty() && answers_ == 0) firstAsked_ = now;
-    asked_.push_back({written_, now});
+    asked_.push_back({written_, now, writing_ ? writingFrom_ : now});
+    writing_ = false;
 }
 
 void LinkPace::answered(std::uint64_t total, SteadyTime now) {
@@ -26,15 +29,24 @@ void LinkPace::answered(std::uint64_t total, SteadyTime now) {
         asked_.pop_front();
         const std::uint64_t bytes = a.upTo - read_;
         read_ = a.upTo;
-        everAnswered_ = true;
         const auto delay = now - a.askedAt;
-        if (delay <= kAhead) window_ = std::min(window_ * 2, kMost);
+        // Read since the later of their first write and the answer before them: the terminal
+        // was busy with these bytes at most that long.
+        const double busy = Seconds(now - (everAnswered_ ? std::max(a.writtenFrom, lastAnswer_) : a.writtenFrom));
+        if (bytes >= kLeast && busy > 0) {
+            const double seen = static_cast<double>(bytes) / busy;
+            measured_ = measured_ > 0 ? (measured_ + seen) / 2 : seen;
+        }
+        lastAnswer_ = now;
+        // Only a part that filled the window shows that a larger one would go as fast.
+        if (delay <= kAhead && bytes >= window_ / 2) window_ = std::min(window_ * 2, kMost);
         else if (delay > 2 * kAhead) window_ = std::max(window_ / 2, kLeast);
         // A local terminal answers at once whatever the size; a fast link within kQuick for a
         // larger part.
         if (delay < kAtOnce || (bytes >= kQuickBytes && delay < kQuick)) ++quickInARow_;
         else if (bytes >= kQuickBytes || delay >= kQuick) quickInARow_ = 0;
         if (quickInARow_ >= kQuickAnswers && asked_.empty()) quick_ = true;
+        everAnswered_ = true;
     }
     answers_ = std::max(answers_, total);
 }
@@ -46,10 +58,14 @@ bool LinkPace::paced(SteadyTime now) {
     return !unanswered_;
 }
 
-double LinkPace::rate() const { return static_cast<double>(window_) / Seconds(kAhead); }
+double LinkPace::rate() const {
+    const double byWindow = static_cast<double>(window_) / Seconds(kAhead);
+    return measured_ > 0 ? std::min(measured_, byWindow) : byWindow;
+}
 
 std::size_t LinkPace::room(SteadyTime now, bool insideImage) {
     if (!paced(now)) return SIZE_MAX;
+    if (!everAnswered_) return 0;  // not before the first answer: how fast it reads is not known
     const std::uint64_t ahead = written_ - read_;
     const std::size_t byWindow = ahead >= window() ? 0 : window() - static_cast<std::size_t>(ahead);
     if (!insideImage) {
@@ -57,16 +73,17 @@ std::size_t LinkPace::room(SteadyTime now, bool insideImage) {
         imageAllowance_ = static_cast<double>(byWindow);
         return byWindow;
     }
-    // No answer comes from inside an image: the rate paces it, twice the rate measured so that
-    // the answer after it can show a faster link.
-    imageAllowance_ = std::min(imageAllowance_ + 2 * rate() * Seconds(now - imageFrom_), static_cast<double>(window()));
+    // No answer comes from inside an image: the rate paces it, with no more ahead than the
+    // terminal reads in kAhead.
+    const double most = std::min(static_cast<double>(window()), rate() * Seconds(kAhead));
+    imageAllowance_ = std::min(imageAllowance_ + rate() * Seconds(now - imageFrom_), std::max(most, 1.0));
     imageFrom_ = now;
     return static_cast<std::size_t>(std::max(imageAllowance_, 0.0));
 }
 
 std::chrono::milliseconds LinkPace::untilRoom() const {
-    const double need = std::max(1.0 - imageAllowance_, 64.0);
-    return std::chrono::milliseconds(std::clamp(static_cast<long>(need / (2 * rate()) * 1000) + 1, 1L, 100L));
+    const double need = std::max(1.0 - imageAllowance_, std::min(64.0, static_cast<double>(window_)));
+    return std::chrono::milliseconds(std::clamp(static_cast<long>(need / rate() * 1000) + 1, 1L, 100L));
 }
 
 }  // namespace tavik::platform

@@ -24,6 +24,28 @@ constexpr std::string_view kBlackScreen = "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
 // The text screen's start: attributes reset, erased, the cursor home and shown.
 constexpr std::string_view kStopDrawing = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
+// Where the sequence or character at `at` ends.
+std::size_t TokenEnd(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t i = at + 1;
+    if (byte(at) == 0x1B && i < bytes.size() && bytes[i] == '[') {
+        for (++i; i < bytes.size() && byte(i) >= 0x20 && byte(i) < 0x40;) ++i;
+        return std::min(i + 1, bytes.size());
+    }
+    if (byte(at) == 0x1B) return std::min(i + 1, bytes.size());
+    if ((byte(at) & 0xC0) == 0xC0)
+        while (i < bytes.size() && (byte(i) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+// The end of the whole sequences and characters from `from` up to `end`; the first one whole
+// when it reaches past `end`.
+std::size_t WholeTokens(std::string_view bytes, std::size_t from, std::size_t end) {
+    std::size_t i = from;
+    for (std::size_t next; i < end && (next = TokenEnd(bytes, i)) <= end;) i = next;
+    return i > from ? i : TokenEnd(bytes, from);
+}
+
 }  // namespace
 
 TerminalPresenter::TerminalPresenter(TerminalDevice* terminal)
@@ -40,7 +62,17 @@ bool TerminalPresenter::open(std::string& why) {
     }
     terminal_->askOnce();
     terminal_->onStatusAnswer([this] { wakeup_.wake(); });
-    write(std::string(kStartDrawing));
+    // The first query before any picture: its answer, soon even on a slow link, tells whether
+    // and how fast the terminal reads.
+    if (!terminal_->facts().attributesAnswered) pace_.neverAnswers();
+    const auto now = std::chrono::steady_clock::now();
+    if (pace_.paced(now)) {
+        write(std::string(kStartDrawing) + std::string(kStatusQuery));
+        pace_.wrote(kStartDrawing.size(), now);
+        pace_.asked(now);
+    } else {
+        write(std::string(kStartDrawing));
+    }
     SignalTraps::CrashErasesScreen(true);
     drawing_ = true;
     shownFrame_ = nullptr;
@@ -73,6 +105,8 @@ void TerminalPresenter::pump(std::chrono::milliseconds timeout) {
     wakeup_.waitFor(timeout);
     if (!drawing_ || !shownFrame_) return;
     pace_.answered(terminal_->statusAnswers(), std::chrono::steady_clock::now());
+    // An attributes answer later than the wait for it still counts: sixel from the next picture.
+    if (terminal_->takeLateAnswers()) owedAll_ = owedAny_ = true;
     const TerminalSize size = terminal_->size();
     const bool newPixels = size.columns == seen_.columns && size.rows == seen_.rows && size != seen_;
     if (newPixels) owedAll_ = owedAny_ = true;
@@ -157,13 +191,15 @@ void TerminalPresenter::send() {
             const std::size_t st = out_.find("\x1b\\", sent_);
             if (st != std::string::npos && st + 2 < end) end = st + 2;
         } else {
-            // To an image's start at the most; within the cells, before a sequence.
+            // Parts of half a window at least, so that few answers are awaited at a time.
+            if (room < std::min(pace_.window() / 2, out_.size() - sent_)) return;
+            // To an image's start at the most; within the cells, whole sequences and characters,
+            // since the query goes after them.
             const std::size_t image = out_.find("\x1bP", sent_);
             if (image != std::string::npos && image < end) {
                 end = image == sent_ ? std::min(end, out_.size()) : image;
             } else if (end < out_.size()) {
-                const std::size_t sequence = out_.rfind('\x1b', end);
-                if (sequence != std::string::npos && sequence > sent_) end = sequence;
+                end = WholeTokens(out_, sent_, end);
             }
         }
         const std::size_t n = WriteSome(terminal_->fd(), std::string_view(out_).substr(sent_, end - sent_));
@@ -171,7 +207,7 @@ void TerminalPresenter::send() {
             blocked_ = true;
             return;
         }
-        pace_.wrote(n);
+        pace_.wrote(n, std::chrono::steady_clock::now());
         sent_ += n;
         if (!insideImage(sent_) && pace_.paced(now)) {
             write(std::string(kStatusQuery));
