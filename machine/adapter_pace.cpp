@@ -50,6 +50,7 @@ void AdapterPace::waitUntil(SteadyTime deadline, SteadyTime now) {
             }
         }
         timer_.sleepUntil(wake);
+        if (timer_.woken()) return;
         now = timer_.now();
     }
 }

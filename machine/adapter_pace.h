@@ -29,6 +29,9 @@ public:
     virtual ~PaceTimer() = default;
     virtual SteadyTime now() = 0;
     virtual void sleepUntil(SteadyTime when) = 0;
+    // Whether the last sleepUntil() was cut short by something the show must see at once (a
+    // key): the pace's wait then gives up, its time still owed, so that the show looks.
+    virtual bool woken() { return false; }
 };
 
 // The host's monotonic clock; sleeps the thread.

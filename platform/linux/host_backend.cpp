@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "machine/adapter_pace.h"
+#include "platform/linux/key_waking_timer.h"
 #include "platform/linux/process/line_reader.h"
 #include "platform/linux/process/redirected_console.h"
 #include "platform/linux/process/descriptor_room.h"
@@ -57,12 +58,13 @@ bool NothingOnStandardInput() {
 class Host final : public HostBackend {
 public:
     Host(const ScreenMaker& makeScreen, const HostSettings& settings)
-        : HostBackend(std::make_unique<SteadyPaceTimer>(), settings.speed, settings.screenSaver),
+        : HostBackend(std::make_unique<KeyWakingTimer>(), settings.speed, settings.screenSaver),
           settings_(settings),
           terminal_(settings.screenSaver ? nullptr
                                          : TerminalDevice::OpenControlling(
                                                ProbeEnvironment(TerminalEnvironment::OfThisProcess()))),
           text_(terminal_.get()) {
+        static_cast<KeyWakingTimer&>(paceTimer()).watch(keys_);
         // What the run needs is made, and a crash's restore set, before the terminal is raw.
         handover_ = &adoptScreen(std::make_unique<ScreenHandover>(makeScreen(keys_, terminal_.get())));
         stdoutOnTerminal_ = terminal_ && terminal_->isSameTerminal(STDOUT_FILENO);

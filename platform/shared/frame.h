@@ -66,6 +66,23 @@ inline int Last(const std::uint8_t* a, const std::uint8_t* b, int n) {
     return i - 1;
 }
 
+// Each run of differing bytes of the n bytes of a and b, left to right: span(first, end). Found
+// eight bytes at a time, so a run may hold equal bytes between differing ones of the same eight.
+template <typename Span>
+void ForEachDifference(const std::uint8_t* a, const std::uint8_t* b, int n, Span&& span) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t x, y; i + 8 <= n; i += 8) {
+            std::memcpy(&x, a + i, 8), std::memcpy(&y, b + i, 8);
+            if (x == y) continue;
+            const std::uint64_t d = x ^ y;
+            span(i + std::countr_zero(d) / 8, i + 8 - std::countl_zero(d) / 8);
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) span(i, i + 1);
+}
+
 }  // namespace changed_span
 
 // Of each row of each run of `frame`'s damage, the span that differs from `before`, a frame of

@@ -82,6 +82,7 @@ protected:
     void service(SteadyTime now);
 
     DisplayMode shown() const { return shown_; }
+    PaceTimer& paceTimer() { return *paceTimer_; }
 
     std::unique_ptr<VideoMemory> video_;
     KeyQueue keys_;

@@ -83,7 +83,10 @@ def intro_problems(shot, area, blackened=frozenset()):
 
 def cycle_problems(shot, area):
     """The 640x480 cycle: fine pixels, several colours of the shuffled palette, mostly black."""
-    if shot.shortest_lit_run(area[1], area[3] + 1) > 3:
+    shortest = shot.shortest_lit_run(area[1], area[3] + 1)
+    if shortest is None:  # the mode's black screen before the first figure
+        return ["nothing lit yet"]
+    if shortest > 3:
         return ["no pixels as fine as 640x480 gives"]
     counts = collections.Counter(colour for row in shot.picture(area, 640, 480) for colour in row)
     drawn = set(counts) - {BLACK}

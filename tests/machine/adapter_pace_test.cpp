@@ -3,6 +3,7 @@
 // gap does not make the model race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -21,9 +22,19 @@ public:
     SteadyTime now() override { return now_; }
     void sleepUntil(SteadyTime when) override {
         deadlines.push_back(when);
+        if (wakeAfter) {
+            // A key a millisecond into the sleep, before its end.
+            wakeAfter = false;
+            woken_ = true;
+            now_ = std::min(when, now_ + 1ms);
+            return;
+        }
+        woken_ = false;
         if (when > now_) now_ = when;
         now_ += lateBy_;
     }
+    bool woken() override { return woken_; }
+    bool wakeAfter = false;  // the next sleep is cut short
     void work(Nanoseconds d) { now_ += d; }
 
     static constexpr SteadyTime kStart = SteadyTime{} + 1000s;
@@ -32,6 +43,7 @@ public:
 private:
     Nanoseconds lateBy_;
     SteadyTime now_ = kStart;
+    bool woken_ = false;
 };
 
 // A dot field's calls: 10,900 one-pixel calls of 100 µs + 1.2 µs, then a 5 ms clear, with 3 µs of
@@ -115,6 +127,22 @@ TEST(AdapterPace, WhileWaitingRunsBeforeEachSleepAndMayWakeThePaceEarly) {
             EXPECT_EQ(timer.deadlines[0], deadline);
         }
     }
+}
+
+// A sleep cut short by a key: the call returns at once, for the show to look, and the time it
+// owed is slept by the next call, to the same deadline: the pass is as long as before.
+TEST(AdapterPace, AWokenSleepReturnsAndKeepsWhatIsOwed) {
+    FakeTimer timer;
+    AdapterPace pace(timer);
+    timer.wakeAfter = true;
+    pace.screenCleared();
+    const SteadyTime deadline = FakeTimer::kStart + adapter_costs::kClearScreen;
+    ASSERT_EQ(timer.deadlines.size(), 1u);
+    EXPECT_EQ(timer.now(), FakeTimer::kStart + 1ms);
+    pace.paletteChanged();
+    ASSERT_EQ(timer.deadlines.size(), 2u);
+    EXPECT_EQ(timer.deadlines[1], deadline + adapter_costs::kSetPalette);
+    EXPECT_EQ(timer.now(), deadline + adapter_costs::kSetPalette);
 }
 
 // The speed divides every cost; the show's calls and their order are the same.

@@ -1,6 +1,7 @@
 // Of a frame's damage, the spans that differ from the frame before: the first and last differing
-// byte found at every position around the eight-byte steps, and one span per row of each run of
-// damaged tiles, none in a row or a run that did not change.
+// byte found at every position around the eight-byte steps, every differing byte in one run of
+// them, and one span per row of each run of damaged tiles, none in a row or a run that did not
+// change.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +25,31 @@ TEST(ChangedSpan, FirstAndLastDifferenceAtEveryPosition) {
                 EXPECT_EQ(changed_span::First(a.data(), c.data(), n), i) << n << ": " << i << ", " << j;
                 EXPECT_EQ(changed_span::Last(a.data(), c.data(), n), j) << n << ": " << i << ", " << j;
             }
+    }
+}
+
+// Every differing byte in one run, in order, each run starting and ending on a differing byte.
+TEST(ChangedSpan, EachDifferenceInOneRun) {
+    const std::vector<std::vector<int>> cases{{}, {0}, {7}, {8}, {0, 7}, {7, 8}, {3, 4, 5}, {1, 6, 9, 15, 16, 19}};
+    for (const int n : {1, 8, 9, 16, 20}) {
+        for (const std::vector<int>& differing : cases) {
+            std::vector<std::uint8_t> a(n, 3), b(n, 3);
+            std::vector<int> want;
+            for (const int i : differing)
+                if (i < n) b[i] = 4, want.push_back(i);
+            std::vector<int> got;
+            int end = 0;
+            changed_span::ForEachDifference(a.data(), b.data(), n, [&](int first, int stop) {
+                EXPECT_LE(end, first);
+                EXPECT_LT(first, stop);
+                EXPECT_NE(a[first], b[first]);
+                EXPECT_NE(a[stop - 1], b[stop - 1]);
+                for (int i = first; i < stop; ++i)
+                    if (a[i] != b[i]) got.push_back(i);
+                end = stop;
+            });
+            EXPECT_EQ(got, want) << n;
+        }
     }
 }
 

@@ -116,8 +116,8 @@ bool X11RenderPicture::size(int width, int height) {
     return true;
 }
 
-// The memory holds the picture drawn last: of each row of each part, only the span that differs
-// from `before` (all of it without one) is converted. Each part is then cut to the columns that
+// The memory holds the picture drawn last: of each row of each part, only the bytes that differ
+// from `before` (all of it without one) are converted, found eight at a time. Each part is then cut to the columns that
 // changed in it, and left out when nothing did: the server scales only that. Its rows stay as they
 // are, on the tiles' rows: the server's clip region is cut into bands at every top and bottom of
 // a rectangle, and more, shorter boxes cost it more than the rows they save.
@@ -129,16 +129,17 @@ void X11RenderPicture::upload(const Frame& frame, const Frame* before, std::vect
         int left = part.x + part.w, right = part.x - 1;
         for (int y = part.y; y < part.y + part.h; ++y) {
             const std::uint8_t* source = frame.row(y);
-            int first = part.x, last = part.x + part.w - 1;
-            if (before) {
-                const std::uint8_t *from = source + part.x, *old = before->row(y) + part.x;
-                first += changed_span::First(from, old, part.w);
-                if (first > last) continue;
-                last = part.x + changed_span::Last(from, old, part.w);
-            }
-            left = std::min(left, first), right = std::max(right, last);
             auto* row = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
-            for (int x = first; x <= last; ++x) row[x] = colours[source[x]];
+            auto convert = [&](int first, int end) {
+                for (int x = first; x < end; ++x) row[x] = colours[source[x]];
+                left = std::min(left, first), right = std::max(right, end - 1);
+            };
+            if (!before) {
+                convert(part.x, part.x + part.w);
+                continue;
+            }
+            changed_span::ForEachDifference(source + part.x, before->row(y) + part.x, part.w,
+                                            [&](int first, int end) { convert(part.x + first, part.x + end); });
         }
         if (left <= right) parts[kept++] = {left, part.y, right - left + 1, part.h};
     }
