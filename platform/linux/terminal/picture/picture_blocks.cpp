@@ -96,8 +96,6 @@ public:
         return best;
     }
 
-private:
-public:
     // The same vote for a small block, counted eight pixels at a time.
     std::uint8_t colourOf(const SmallBlock& block) const {
         std::uint64_t words[2] = {block.words[0], block.words[1]};
